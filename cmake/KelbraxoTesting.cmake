@@ -1,0 +1,19 @@
+# kelbraxo_add_test(<name> SOURCES <files...> LIBS <targets...> [GUI])
+# One test program per unit; GUI tests run offscreen.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(kelbraxo_add_test name)
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} kelbraxo_test_support GTest::gtest GTest::gmock)
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE kelbraxo_gui_test_main)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELBRAXO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+                   TIMEOUT 300)
+endfunction()
