@@ -1,5 +1,6 @@
 #include "app/VYKVariables.h"
 
+String ApplicationTitle;
 String AppDataFolder;
 const String MakerName = u"Brelmacore";
 const String ProductName = u"Kelbraxo";
