@@ -1,0 +1,29 @@
+#pragma once
+
+#include "util/String.h"
+
+class TStringList;
+
+// Small text routines shared by the shell and the form manager.
+
+// The part of S before its first '|'; all of S when it has none.
+String TextBeforeBar(const String& S);
+
+// The part of S after its first '|' (it may hold further bars); empty when S has none.
+String TextAfterBar(const String& S);
+
+// Trims blanks and control characters, then keeps the digits and one leading sign; "0" when nothing
+// numeric is left. ' 12a3 ' gives "123", 'x-5' gives "-5", '5-' gives "5".
+String CleanIntegerText(const String& S);
+
+// Clears List, then appends each piece of S up to every Separator (empty pieces included) and the rest
+// after the last separator only when it is not empty: "A\t1\t" gives two pieces.
+// An empty Separator appends S itself when it is not empty.
+void SplitText(const String& S, const String& Separator, TStringList& List);
+
+// 1-based position of the first Sub in S that begins at or after Start; 0 when there is none.
+// A Start below 1 searches from the beginning; an empty Sub is never found.
+int PosFrom(int Start, const String& S, const String& Sub);
+
+// S followed by a backslash unless it already ends with one (only '\' counts, not '/'); "" gives "\".
+String AddTrailingBackslash(const String& S);
