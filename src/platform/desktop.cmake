@@ -4,5 +4,6 @@ if(KELBRAXO_BUILD_GUI)
     add_library(kelbraxo_desktop_platform STATIC
         ${CMAKE_CURRENT_LIST_DIR}/Event.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Thread.cpp)
+    target_include_directories(kelbraxo_desktop_platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(kelbraxo_desktop_platform PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network X11::X11)
 endif()
