@@ -8,41 +8,11 @@
 #include <system_error>
 #include <vector>
 
+#include "util/Unicode.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD so that no name is silently shortened.
-std::string ToUtf8(const String& Text)
-{
-    std::string Out;
-    Out.reserve(Text.size());
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        char32_t C = Text[I];
-        if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 && Text[I + 1] <= 0xDFFF) {
-            C = 0x10000 + ((C - 0xD800) << 10) + (Text[I + 1] - 0xDC00);
-            ++I;
-        } else if (C >= 0xD800 && C <= 0xDFFF) {
-            C = 0xFFFD;
-        }
-        if (C < 0x80) {
-            Out += static_cast<char>(C);
-        } else if (C < 0x800) {
-            Out += static_cast<char>(0xC0 | (C >> 6));
-            Out += static_cast<char>(0x80 | (C & 0x3F));
-        } else if (C < 0x10000) {
-            Out += static_cast<char>(0xE0 | (C >> 12));
-            Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (C & 0x3F));
-        } else {
-            Out += static_cast<char>(0xF0 | (C >> 18));
-            Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-            Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-            Out += static_cast<char>(0x80 | (C & 0x3F));
-        }
-    }
-    return Out;
-}
 
 bool EndsWithDll(std::string_view Name)
 {
@@ -105,7 +75,7 @@ TLibraryHandle OpenFile(const std::string& Path)
 
 std::string PlatformLibraryName(const String& FileName)
 {
-    std::string Name = ToUtf8(FileName);
+    std::string Name = StringToUtf8(FileName);
     if (EndsWithDll(Name))
         Name.replace(Name.size() - 4, 4, ".so");
     return Name;

@@ -1,0 +1,150 @@
+#include "services/FormComponents.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVariant>
+
+namespace {
+
+constexpr char TagProperty[] = "Tag";
+
+bool IsQtPart(const QObject* Object)
+{
+    return Object->objectName().startsWith(QLatin1String("qt_"));
+}
+
+// The stack that holds Widget as a page, or nullptr.
+QStackedWidget* PageStack(const QObject* Object)
+{
+    const auto* Widget = qobject_cast<const QWidget*>(Object);
+    return Widget != nullptr ? qobject_cast<QStackedWidget*>(Widget->parentWidget()) : nullptr;
+}
+
+void SetPageCaption(QWidget* Page, QStackedWidget* Stack, const QString& Text)
+{
+    if (auto* Tabs = qobject_cast<QTabWidget*>(Stack->parentWidget())) {
+        const int Index = Tabs->indexOf(Page);
+        if (Index >= 0) {
+            Tabs->setTabText(Index, Text);
+            return;
+        }
+    }
+    // Pages without visible tabs keep the caption where a tab would read it.
+    Page->setWindowTitle(Text);
+}
+
+void CollectOwned(const QObject* Parent, QList<QObject*>& Owned)
+{
+    for (QObject* Child : Parent->children()) {
+        const bool QtPart = IsQtPart(Child);
+        if (!QtPart && !Child->objectName().isEmpty())
+            Owned.append(Child);
+        if (qobject_cast<QDialog*>(Child) == nullptr)
+            CollectOwned(Child, Owned);
+    }
+}
+
+} // namespace
+
+TComponentKind ComponentKind(const QObject* Component)
+{
+    if (Component == nullptr)
+        return TComponentKind::ckOther;
+    if (qobject_cast<const QPushButton*>(Component))
+        return TComponentKind::ckButton;
+    if (qobject_cast<const QToolButton*>(Component))
+        return TComponentKind::ckSpeedButton;
+    if (qobject_cast<const QLabel*>(Component))
+        return TComponentKind::ckLabel;
+    if (qobject_cast<const QCheckBox*>(Component))
+        return TComponentKind::ckCheckBox;
+    if (qobject_cast<const QAction*>(Component) || qobject_cast<const QMenu*>(Component))
+        return TComponentKind::ckMenuItem;
+    if (qobject_cast<const QGroupBox*>(Component) || Component->metaObject() == &QFrame::staticMetaObject)
+        return TComponentKind::ckPanel;
+    if (PageStack(Component) != nullptr)
+        return TComponentKind::ckTabSheet;
+    if (qobject_cast<const QFileDialog*>(Component))
+        return TComponentKind::ckOpenDialog;
+    if (qobject_cast<const QListWidget*>(Component))
+        return TComponentKind::ckListBox;
+    return TComponentKind::ckOther;
+}
+
+QList<QObject*> OwnedComponents(const QWidget* Form)
+{
+    QList<QObject*> Owned;
+    if (Form != nullptr)
+        CollectOwned(Form, Owned);
+    return Owned;
+}
+
+QWidget* AsControl(QObject* Component)
+{
+    auto* Widget = qobject_cast<QWidget*>(Component);
+    if (Widget == nullptr || qobject_cast<QDialog*>(Widget) || qobject_cast<QMenu*>(Widget))
+        return nullptr;
+    return Widget;
+}
+
+int ComponentTag(const QObject* Component)
+{
+    bool Ok = false;
+    const int Tag = Component->property(TagProperty).toInt(&Ok);
+    return Ok ? Tag : 0;
+}
+
+void SetComponentTag(QObject* Component, int Tag)
+{
+    Component->setProperty(TagProperty, Tag);
+}
+
+void SetComponentCaption(QObject* Component, TComponentKind Kind, const QString& Text)
+{
+    switch (Kind) {
+    case TComponentKind::ckButton:
+    case TComponentKind::ckSpeedButton:
+        static_cast<QAbstractButton*>(Component)->setText(Text);
+        break;
+    case TComponentKind::ckCheckBox:
+        static_cast<QCheckBox*>(Component)->setText(Text);
+        break;
+    case TComponentKind::ckLabel:
+        static_cast<QLabel*>(Component)->setText(Text);
+        break;
+    case TComponentKind::ckMenuItem:
+        if (auto* Action = qobject_cast<QAction*>(Component))
+            Action->setText(Text);
+        else
+            static_cast<QMenu*>(Component)->setTitle(Text);
+        break;
+    case TComponentKind::ckPanel:
+        if (auto* Group = qobject_cast<QGroupBox*>(Component))
+            Group->setTitle(Text);
+        else
+            static_cast<QWidget*>(Component)->setWindowTitle(Text);
+        break;
+    case TComponentKind::ckTabSheet: {
+        auto* Page = static_cast<QWidget*>(Component);
+        SetPageCaption(Page, PageStack(Page), Text);
+        break;
+    }
+    case TComponentKind::ckOpenDialog:
+        static_cast<QFileDialog*>(Component)->setWindowTitle(Text);
+        break;
+    case TComponentKind::ckListBox:
+    case TComponentKind::ckOther:
+        break;
+    }
+}

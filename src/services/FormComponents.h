@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "util/String.h"
+
+class QObject;
+class QWidget;
+
+// How the widgets of a Qt form stand for the component kinds that receive resource strings.
+enum class TComponentKind {
+    ckButton,      // QPushButton
+    ckSpeedButton, // QToolButton
+    ckLabel,       // QLabel
+    ckCheckBox,    // QCheckBox
+    ckMenuItem,    // QAction, or the QMenu of a submenu
+    ckPanel,       // QGroupBox, or a plain QFrame (exactly that class)
+    ckTabSheet,    // a page of a QTabWidget or of a QStackedWidget (pages without visible tabs)
+    ckOpenDialog,  // QFileDialog
+    ckListBox,     // QListWidget
+    ckOther
+};
+
+// The first kind of the list above that Component is, in that order, so each gets exactly one.
+TComponentKind ComponentKind(const QObject* Component);
+
+// The components a form owns, in index order: its descendants in creation order, depth first, that
+// carry an object name (the names of the form description). Objects named "qt_…" are Qt's own parts
+// and are passed through, not listed; the insides of dialogs are theirs, not the form's.
+QList<QObject*> OwnedComponents(const QWidget* Form);
+
+// A control is a widget on the form; dialogs and menus are separate windows and are not.
+QWidget* AsControl(QObject* Component);
+
+// The "Tag" of a component lives in its dynamic property "Tag"; 0 when it has none.
+int ComponentTag(const QObject* Component);
+void SetComponentTag(QObject* Component, int Tag);
+
+// Sets the visible text of a component of one of the caption kinds (buttons, labels, check boxes,
+// menu items, panels, pages) or the title of a file dialog; other kinds are left alone.
+void SetComponentCaption(QObject* Component, TComponentKind Kind, const QString& Text);
+
+inline QString ToQString(const String& Text)
+{
+    return QString::fromStdU16String(Text);
+}
+
+inline String FromQString(const QString& Text)
+{
+    return Text.toStdU16String();
+}
