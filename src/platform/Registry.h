@@ -39,6 +39,7 @@ public:
 };
 
 class THiveSession;
+struct TRegValue;
 
 // One accessor: opens one key at a time, reads from the hive as it was when the key was opened, and
 // writes its changes back when the key is closed (at the latest when the accessor is destroyed).
@@ -84,8 +85,12 @@ public:
     void CloseKey();
 
 private:
+    const TRegValue* FindValue(const String& Name) const;
+    void Write(const String& Name, uint32_t Type, std::vector<uint8_t> Data);
+
     uint32_t FAccess;
     HKEY FRootKey = HKEY_CURRENT_USER;
     bool FKeyOpen = false;
+    String FCurrentPath;
     std::unique_ptr<THiveSession> FSession;
 };
