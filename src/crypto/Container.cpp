@@ -1,0 +1,83 @@
+#include "crypto/Container.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "crypto/Aes.h"
+#include "crypto/ContainerKey.h"
+#include "platform/Stream.h"
+
+namespace {
+
+constexpr char Magic[3] = {'V', 'Y', 'K'};
+constexpr uint32_t Tag = 0x006F5954;
+constexpr int64_t HeaderSize = 15;
+
+void StoreLittleEndian(uint8_t* Bytes, uint64_t Value, int Size)
+{
+    for (int I = 0; I < Size; ++I)
+        Bytes[I] = static_cast<uint8_t>(Value >> (8 * I));
+}
+
+uint64_t LoadLittleEndian(const uint8_t* Bytes, int Size)
+{
+    uint64_t Value = 0;
+    for (int I = 0; I < Size; ++I)
+        Value |= uint64_t(Bytes[I]) << (8 * I);
+    return Value;
+}
+
+} // namespace
+
+TAesKey128 ContainerKey(const AnsiString& Password)
+{
+    TAesKey128 Key{};
+    std::memcpy(Key.data(), Password.data(), std::min(Password.size(), Key.size()));
+    return Key;
+}
+
+int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream& Dest, const TProgressProc& Progress)
+{
+    try {
+        const int64_t PlainSize = Source.GetSize();
+        uint8_t TagBytes[4];
+        uint8_t SizeBytes[8];
+        StoreLittleEndian(TagBytes, Tag, 4);
+        StoreLittleEndian(SizeBytes, static_cast<uint64_t>(PlainSize), 8);
+        Dest.WriteBuffer(Magic, 3);
+        Dest.WriteBuffer(TagBytes, 4);
+        Dest.WriteBuffer(SizeBytes, 8);
+        const TAesKey128 Key = ContainerKey(Password);
+        if (!AesEncryptStream(Source, Key, Dest, PlainSize, Progress))
+            return vykErrTransform;
+        return PlainSize;
+    } catch (...) {
+        return vykErrException;
+    }
+}
+
+int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStream& Dest, const TProgressProc& Progress)
+{
+    try {
+        uint8_t MagicBytes[3];
+        Source.ReadBuffer(MagicBytes, 3);
+        if (std::memcmp(MagicBytes, Magic, 3) != 0)
+            return vykErrMagic;
+        uint8_t TagBytes[4];
+        Source.ReadBuffer(TagBytes, 4);
+        if (LoadLittleEndian(TagBytes, 4) != Tag)
+            return vykErrTag;
+        uint8_t SizeBytes[8];
+        Source.ReadBuffer(SizeBytes, 8);
+        const auto PlainSize = static_cast<int64_t>(LoadLittleEndian(SizeBytes, 8));
+        const TAesKey128 Key = ContainerKey(Password);
+        // An empty body has nothing to decrypt; a count of 0 would mean the whole file, header included.
+        const int64_t BodyLength = Source.GetSize() - Source.GetPosition();
+        if (BodyLength > 0 && !AesDecryptStream(Source, Key, Dest, BodyLength, Progress))
+            return vykErrTransform;
+        return PlainSize;
+    } catch (...) {
+        return vykErrException;
+    }
+}

@@ -1,0 +1,67 @@
+#include <optional>
+
+#include "crypto/Container.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileStream.h"
+#include "platform/FileSystem.h"
+#include "platform/MemoryStream.h"
+#include "util/StringList.h"
+
+int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
+                               const TProgressProc& Progress)
+{
+    const std::filesystem::path Source = PathFromString(SourcePath);
+    const std::filesystem::path Target = PathFromString(TargetPath);
+    if (!FileExists(Source))
+        return vykErrNoSource;
+    // A substitute '?' in the key would make the container far easier to open than its password says.
+    if (!PasswordFitsAnsiCodePage(Password))
+        return vykErrException;
+    try {
+        TFileStream SourceStream(Source, fmOpenRead);
+        const std::optional<TFileIdentity> TargetIdentity = GetFileIdentity(Target);
+        if (TargetIdentity && *TargetIdentity == SourceStream.Identity())
+            return vykErrException;
+        // Held for the whole run, so that no other exclusive user has the old container open.
+        std::optional<TFileStream> OldTarget;
+        if (TargetIdentity)
+            OldTarget.emplace(Target, fmOpenRead);
+
+        TAtomicFileWriter Writer(Target);
+        const int64_t Result = EncryptToContainer(SourceStream, StringToAnsi(Password), Writer.Stream(), Progress);
+        if (Result < 0)
+            return Result;
+        if (!Writer.Commit())
+            return vykErrException;
+        return Result;
+    } catch (...) {
+        return vykErrException;
+    }
+}
+
+int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
+                                const TProgressProc& Progress)
+{
+    const std::filesystem::path Container = PathFromString(Path);
+    if (!FileExists(Container))
+        return vykErrNoSource;
+    try {
+        TFileStream Source(Container, fmOpenRead);
+        TMemoryStream Plain;
+        // Room for the whole body up front, so that growing never holds two copies of the text.
+        Plain.SetCapacity(std::max<int64_t>(Source.GetSize() - 15, 0));
+        const int64_t Result = DecryptFromContainer(Source, StringToAnsi(Password), Plain, Progress);
+        if (Result <= 0)
+            return Result;
+        if (Result < Plain.GetSize())
+            Plain.SetSize(Result);
+        Plain.SetPosition(0);
+        TStringList Loaded;
+        Loaded.LoadFromStream(Plain);
+        Lines = std::move(Loaded);
+        return Result;
+    } catch (...) {
+        return vykErrException;
+    }
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "crypto/Aes.h"
+#include "util/String.h"
+
+// The container key: the password's first 16 bytes in the ANSI code page, zero-filled. No hashing,
+// so that existing containers keep opening.
+TAesKey128 ContainerKey(const AnsiString& Password);
