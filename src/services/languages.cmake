@@ -1,0 +1,11 @@
+# Language resource libraries: shared objects exporting GetResStr, found as "lg???.dll" with the
+# platform suffix, beside the program.
+add_library(kelbraxo_lang_english MODULE ${CMAKE_CURRENT_LIST_DIR}/LanguageEnglish.cpp)
+set_target_properties(kelbraxo_lang_english PROPERTIES
+    OUTPUT_NAME lgeng
+    PREFIX ""
+    SUFFIX ".so"
+    AUTOMOC OFF
+    CXX_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/src/app)
+install(TARGETS kelbraxo_lang_english LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
