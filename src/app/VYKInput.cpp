@@ -1,0 +1,224 @@
+#include "app/VYKInput.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/VYKMain.h"
+#include "ui_VYKInput.h"
+
+TInputForm* InputForm = nullptr;
+
+namespace {
+
+bool HasVisibleText(const QString& Text)
+{
+    for (QChar C : Text) {
+        if (C.unicode() > u' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An eye, drawn rather than shipped, so that it follows the palette.
+QIcon MakeRevealIcon(const QPalette& Palette)
+{
+    QPixmap Picture(16, 16);
+    Picture.fill(Qt::transparent);
+    QPainter Painter(&Picture);
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.setPen(QPen(Palette.color(QPalette::ButtonText), 1.4));
+    QPainterPath Lid;
+    Lid.moveTo(1.5, 8);
+    Lid.quadTo(8, 1, 14.5, 8);
+    Lid.quadTo(8, 15, 1.5, 8);
+    Painter.drawPath(Lid);
+    Painter.setBrush(Palette.color(QPalette::ButtonText));
+    Painter.drawEllipse(QPointF(8, 8), 2.2, 2.2);
+    return QIcon(Picture);
+}
+
+// Ends a local loop when the watched window is hidden, whichever way it was hidden.
+class THideWatcher : public QObject
+{
+public:
+    THideWatcher(QWidget* Window, QEventLoop* Loop) : FLoop(Loop) { Window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Hide) {
+            FLoop->quit();
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QEventLoop* FLoop;
+};
+
+void BringToFront(QWidget* Window)
+{
+    Window->show();
+    Window->raise();
+    Window->activateWindow();
+}
+
+void CentreOver(QWidget* Dialog, const QWidget* Window)
+{
+    Dialog->move(Window->x() + (Window->width() - Dialog->width()) / 2,
+                 Window->y() + (Window->height() - Dialog->height()) / 2);
+}
+
+// Re-enables the main window and forgets the prompt however the prompt ends.
+class TPromptScope
+{
+public:
+    explicit TPromptScope(QWidget* Owner) : FOwner(Owner) { FOwner->setEnabled(false); }
+    ~TPromptScope()
+    {
+        InputForm = nullptr;
+        if (FOwner) {
+            FOwner->setEnabled(true);
+            BringToFront(FOwner);
+        }
+    }
+    TPromptScope(const TPromptScope&) = delete;
+    TPromptScope& operator=(const TPromptScope&) = delete;
+
+private:
+    QPointer<QWidget> FOwner;
+};
+
+} // namespace
+
+TInputForm::TInputForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<Ui::TInputForm>())
+{
+    FUi->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    FUi->Speed1->setIcon(MakeRevealIcon(palette()));
+
+    connect(FUi->Button1, &QPushButton::clicked, this, &TInputForm::Button1Click);
+    connect(FUi->Button2, &QPushButton::clicked, this, &TInputForm::Button2Click);
+    connect(FUi->Edit1, &QLineEdit::textChanged, this, &TInputForm::Edit1Change);
+    connect(FUi->Speed1, &QToolButton::pressed, this, &TInputForm::Speed1MouseDown);
+    connect(FUi->Speed1, &QToolButton::released, this, &TInputForm::Speed1MouseUp);
+    FormCreate();
+}
+
+TInputForm::~TInputForm() = default;
+
+void TInputForm::FormCreate()
+{
+    Edit1Change();
+}
+
+void TInputForm::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    FormShow();
+}
+
+void TInputForm::changeEvent(QEvent* Event)
+{
+    QDialog::changeEvent(Event);
+    if (Event->type() != QEvent::ActivationChange) {
+        return;
+    }
+    if (isActiveWindow()) {
+        FormActivate();
+    } else {
+        FormDeactivate();
+    }
+}
+
+void TInputForm::closeEvent(QCloseEvent* Event)
+{
+    // The close box hides the prompt without confirming it.
+    QDialog::closeEvent(Event);
+}
+
+void TInputForm::FormShow()
+{
+    FUi->Edit1->setFocus();
+}
+
+void TInputForm::FormActivate()
+{
+    FUi->Edit1->setFocus();
+}
+
+void TInputForm::FormDeactivate()
+{
+    // Another window of this program took the focus (the main window is disabled meanwhile):
+    // take it back so that typing still reaches the prompt.
+    QWidget* Active = QApplication::activeWindow();
+    if (Active == nullptr || Active == this || !isVisible()) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && !isActiveWindow()) {
+            activateWindow();
+        }
+    });
+}
+
+void TInputForm::Button1Click()
+{
+    accept();
+}
+
+void TInputForm::Button2Click()
+{
+    reject();
+}
+
+void TInputForm::Edit1Change()
+{
+    FUi->Button1->setEnabled(HasVisibleText(FUi->Edit1->text()));
+}
+
+void TInputForm::Speed1MouseDown()
+{
+    FUi->Edit1->setEchoMode(QLineEdit::Normal);
+}
+
+void TInputForm::Speed1MouseUp()
+{
+    FUi->Edit1->setEchoMode(QLineEdit::Password);
+}
+
+bool InputPassword(TMainForm* Owner, String& Password)
+{
+    BringToFront(Owner);
+    TPromptScope Scope(Owner);
+
+    auto Form = std::make_unique<TInputForm>(Owner);
+    InputForm = Form.get();
+    // A child of the disabled main window would be disabled with it.
+    Form->setEnabled(true);
+    Form->Controls()->Edit1->setText(QString::fromStdU16String(Password));
+    CentreOver(Form.get(), Owner);
+
+    QEventLoop Loop;
+    THideWatcher Watcher(Form.get(), &Loop);
+    BringToFront(Form.get());
+    if (Form->isVisible()) {
+        Loop.exec();
+    }
+
+    const bool Confirmed = Form->result() == QDialog::Accepted;
+    if (Confirmed) {
+        Password = Form->Controls()->Edit1->text().toStdU16String();
+    }
+    Form->Controls()->Edit1->clear();
+    return Confirmed;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "util/String.h"
+
+namespace Ui {
+class TInputForm;
+}
+
+class TMainForm;
+
+// The password prompt: a masked edit with a reveal button, Ok (only for a non-blank text) and Abbruch.
+// It is shown without a modal loop of its own; InputPassword runs the loop.
+class TInputForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TInputForm(QWidget* AOwner);
+    ~TInputForm() override;
+
+    Ui::TInputForm* Controls() const { return FUi.get(); }
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormDeactivate();
+    void Button1Click();
+    void Button2Click();
+    void Edit1Change();
+    void Speed1MouseDown();
+    void Speed1MouseUp();
+
+    std::unique_ptr<Ui::TInputForm> FUi;
+};
+
+// The prompt while it is open, otherwise nullptr.
+extern TInputForm* InputForm;
+
+// Asks for the password over Owner, prefilled with Password, while Owner is disabled. True when the
+// user confirmed with Ok; Password then holds the text exactly as typed, otherwise it is unchanged.
+bool InputPassword(TMainForm* Owner, String& Password);

@@ -1,0 +1,67 @@
+#include "app/VYKOptions.h"
+
+#include <QShowEvent>
+
+#include "app/VYKVariables.h"
+#include "formmanager/FormManager.h"
+#include "ui_VYKOptions.h"
+
+TOptionsForm* OptionsForm = nullptr;
+
+namespace {
+const String DeleteAfterEncryptName = u"DeleteAfterEncrypt";
+}
+
+TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<Ui::TOptionsForm>())
+{
+    FUi->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    FormCreate();
+}
+
+TOptionsForm::~TOptionsForm()
+{
+    FormDestroy();
+}
+
+void TOptionsForm::FormCreate() {}
+
+void TOptionsForm::FormDestroy() {}
+
+void TOptionsForm::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    if (!Event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TOptionsForm::done(int Result)
+{
+    FormClose(Result);
+    QDialog::done(Result);
+}
+
+void TOptionsForm::FormShow()
+{
+    FUi->CheckBox1->setChecked(DeleteAfterEncrypt);
+}
+
+void TOptionsForm::FormClose(int Result)
+{
+    if (Result == QDialog::Accepted) {
+        DeleteAfterEncrypt = FUi->CheckBox1->isChecked();
+    }
+}
+
+void ReadOptions(TFormManager* FormManager)
+{
+    DeleteAfterEncrypt = FormManager->ReadOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
+}
+
+void WriteOptions(TFormManager* FormManager)
+{
+    FormManager->WriteOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
+}

@@ -1,0 +1,101 @@
+#include "app/VYKUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+#include "app/VYKVariables.h"
+#include "platform/Registry.h"
+
+namespace {
+
+constexpr char16_t PathDelimiter = u'/';
+
+QString ToQString(const String& S)
+{
+    return QString::fromStdU16String(S);
+}
+
+bool IsBlankOrControl(char16_t C)
+{
+    return C <= u' ';
+}
+
+bool IsBlank(const String& S)
+{
+    for (char16_t C : S) {
+        if (!IsBlankOrControl(C)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+String ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath().toStdU16String();
+}
+
+} // namespace
+
+String GetCommonAppDataFolder()
+{
+    TRegistry Registry(KEY_READ);
+    Registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!Registry.OpenKey(u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", false)) {
+        return {};
+    }
+    String Folder;
+    try {
+        if (Registry.ValueExists(u"Common AppData")) {
+            Folder = Registry.ReadString(u"Common AppData");
+        }
+    } catch (const ERegistryException&) {
+        // A value of another type names no folder; the program's own folder is used instead.
+        Folder.clear();
+    }
+    Registry.CloseKey();
+    return Folder;
+}
+
+String GetAppDataFolder()
+{
+    const String Base = GetCommonAppDataFolder();
+    String Folder;
+    if (!Base.empty()) {
+        Folder = AddTrailingPathDelimiter(Base) + MakerName + PathDelimiter + ProductName + PathDelimiter;
+    } else {
+        Folder = AddTrailingPathDelimiter(ProgramFolder());
+    }
+    if (!IsBlank(Folder) && !QFileInfo(ToQString(Folder)).isDir()) {
+        // A folder that cannot be created is not reported; the path is returned all the same.
+        (void)QDir().mkpath(ToQString(Folder));
+    }
+    return AddTrailingPathDelimiter(Folder);
+}
+
+String ExtractFileName(const String& Path)
+{
+    const auto Delimiter = Path.rfind(PathDelimiter);
+    return Delimiter == String::npos ? Path : Path.substr(Delimiter + 1);
+}
+
+String ChangeFileExt(const String& Path, const String& Ext)
+{
+    const auto Delimiter = Path.rfind(PathDelimiter);
+    const auto NameStart = Delimiter == String::npos ? 0 : Delimiter + 1;
+    const auto Dot = Path.rfind(u'.');
+    if (Dot == String::npos || Dot < NameStart) {
+        return Path + Ext;
+    }
+    return Path.substr(0, Dot) + Ext;
+}
+
+String AddTrailingPathDelimiter(const String& Path)
+{
+    if (!Path.empty() && Path.back() == PathDelimiter) {
+        return Path;
+    }
+    return Path + PathDelimiter;
+}
