@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum TCliCommand { ccNone, ccEncrypt, ccDecrypt, ccHelp, ccVersion };
+
+struct TCliArguments
+{
+    TCliCommand Command = ccNone;
+    bool DeleteAfterEncrypt = false;
+    bool PasswordFromStdin = false;
+    std::vector<std::string> Files;
+};
+
+struct TCliParseResult
+{
+    bool Ok = false;
+    TCliArguments Arguments;
+    std::string Error; // what is wrong with the command line when not Ok
+};
+
+// Parses the arguments after the program name. Options may stand before or after the command and
+// between files; "--" ends the options, so that file names starting with "-" can be given.
+// --help or --version anywhere wins over everything else.
+TCliParseResult ParseCliArguments(const std::vector<std::string>& Args);
+
+std::string CliUsageText();
+
+inline constexpr const char* CliProgramName = "kelbraxo-cli";
+inline constexpr const char* CliVersionText = "kelbraxo-cli 1.0";

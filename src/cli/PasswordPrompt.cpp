@@ -1,0 +1,99 @@
+#include "cli/PasswordPrompt.h"
+
+#include "cli/PasswordRules.h"
+#include "cli/SecretWipe.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/Terminal.h"
+#include "util/Unicode.h"
+
+namespace {
+
+// Wipes the raw bytes whichever way the function is left.
+class TSecretBytes
+{
+public:
+    TSecretBytes() = default;
+    ~TSecretBytes() { WipeSecret(FBytes); }
+    TSecretBytes(const TSecretBytes&) = delete;
+    TSecretBytes& operator=(const TSecretBytes&) = delete;
+
+    std::string& Bytes() { return FBytes; }
+
+private:
+    std::string FBytes;
+};
+
+TPasswordOutcome Refused(std::string Error)
+{
+    TPasswordOutcome Outcome;
+    Outcome.Status = psRefused;
+    Outcome.Error = std::move(Error);
+    return Outcome;
+}
+
+TPasswordOutcome Interrupted()
+{
+    TPasswordOutcome Outcome;
+    Outcome.Status = psInterrupted;
+    return Outcome;
+}
+
+// Words for a read that did not give a line; empty for lrOk.
+std::string ReadFailure(TLineReadResult Read, bool FromStandardInput)
+{
+    switch (Read) {
+    case lrOk:
+    case lrInterrupted:
+        return {};
+    case lrNoTerminal:
+        return "no terminal to ask for the password (use --password-stdin)";
+    case lrEndOfInput:
+        return FromStandardInput ? "no password on standard input" : "no password entered";
+    case lrTooLong:
+        return "the password is too long";
+    case lrFailed:
+        break;
+    }
+    return FromStandardInput ? "cannot read the password from standard input" : "cannot read the password";
+}
+
+} // namespace
+
+TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption)
+{
+    TSecretBytes First;
+    TLineReadResult Read = FromStandardInput ? ReadLineFromStandardInput(First.Bytes())
+                                             : ReadSecretFromTerminal("Password: ", First.Bytes());
+    if (Read == lrInterrupted)
+        return Interrupted();
+    if (Read != lrOk)
+        return Refused(ReadFailure(Read, FromStandardInput));
+
+    if (ForEncryption && !FromStandardInput) {
+        TSecretBytes Second;
+        Read = ReadSecretFromTerminal("Repeat password: ", Second.Bytes());
+        if (Read == lrInterrupted)
+            return Interrupted();
+        if (Read != lrOk)
+            return Refused(ReadFailure(Read, FromStandardInput));
+        if (First.Bytes() != Second.Bytes())
+            return Refused("the two passwords differ");
+    }
+
+    if (ForEncryption && !IsValidUtf8(First.Bytes()))
+        return Refused("the password is not valid UTF-8 text");
+
+    TPasswordOutcome Outcome;
+    Outcome.Password = Utf8ToString(First.Bytes());
+    if (PasswordIsBlank(Outcome.Password)) {
+        WipeSecret(Outcome.Password);
+        return Refused("the password is empty");
+    }
+    if (ForEncryption && !PasswordFitsAnsiCodePage(Outcome.Password)) {
+        WipeSecret(Outcome.Password);
+        return Refused("the password has characters outside Windows-1252, which the container key cannot hold; "
+                       "choose another password");
+    }
+    Outcome.Status = psOk;
+    return Outcome;
+}

@@ -1,0 +1,73 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/CliArguments.h"
+#include "cli/CliCommands.h"
+#include "cli/PasswordPrompt.h"
+#include "cli/SecretWipe.h"
+#include "platform/KeyState.h"
+#include "platform/Signals.h"
+#include "platform/Terminal.h"
+
+namespace {
+
+// While a stop was requested the engine sees Escape held down, which is how it aborts a file
+// (and removes what it was writing).
+class TInterruptAsEscape
+{
+public:
+    TInterruptAsEscape()
+        : FPrevious(SetKeyStateSource([](int VirtualKey) { return VirtualKey == VK_ESCAPE && InterruptRequested(); }))
+    {
+    }
+    ~TInterruptAsEscape() { SetKeyStateSource(std::move(FPrevious)); }
+    TInterruptAsEscape(const TInterruptAsEscape&) = delete;
+    TInterruptAsEscape& operator=(const TInterruptAsEscape&) = delete;
+
+private:
+    TKeyStateSource FPrevious;
+};
+
+int Run(const TCliArguments& Arguments)
+{
+    InstallInterruptHandler();
+    TInterruptAsEscape EscapeOnInterrupt;
+
+    bool Encrypting = Arguments.Command == ccEncrypt;
+    TPasswordOutcome Password = ObtainPassword(Arguments.PasswordFromStdin, Encrypting);
+    if (Password.Status == psInterrupted)
+        return InterruptedExitStatus();
+    if (Password.Status != psOk) {
+        std::cerr << CliProgramName << ": " << Password.Error << '\n';
+        return CliExitFailure;
+    }
+
+    TCliOutput Output{std::cout, std::cerr, StandardErrorIsTerminal()};
+    int Status = Encrypting ? RunEncrypt(Arguments, Password.Password, Output)
+                            : RunDecrypt(Arguments, Password.Password, Output);
+    WipeSecret(Password.Password);
+    return Status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    TCliParseResult Parsed = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
+    if (!Parsed.Ok) {
+        std::cerr << CliProgramName << ": " << Parsed.Error << "\nTry '" << CliProgramName << " --help'.\n";
+        return CliExitUsage;
+    }
+    switch (Parsed.Arguments.Command) {
+    case ccHelp:
+        std::cout << CliUsageText();
+        return CliExitSuccess;
+    case ccVersion:
+        std::cout << CliVersionText << '\n';
+        return CliExitSuccess;
+    default:
+        return Run(Parsed.Arguments);
+    }
+}

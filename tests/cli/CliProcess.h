@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Runs the real kelbraxo-cli binary the way a script would.
+
+struct TCliRun
+{
+    int ExitStatus = -1; // minus the signal number when a signal ended the program
+    std::string Out;
+    std::string Err;
+};
+
+const char* CliBinary();
+
+// Runs the program to its end with Input on standard input; output is collected through files in
+// Scratch, so that large outputs cannot dead-lock a pipe.
+TCliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, const std::filesystem::path& Scratch);
+
+// Starts the program without waiting; standard input from InputFile, output to /dev/null.
+pid_t StartCli(const std::vector<std::string>& Args, const std::filesystem::path& InputFile);
+
+// Waits for Pid and returns its exit status, or minus the number of the signal that ended it.
+int WaitForExit(pid_t Pid);
+
+// The program on a pseudo-terminal, as a person at a terminal would run it.
+class TCliOnTerminal
+{
+public:
+    explicit TCliOnTerminal(const std::vector<std::string>& Args);
+    ~TCliOnTerminal();
+    TCliOnTerminal(const TCliOnTerminal&) = delete;
+    TCliOnTerminal& operator=(const TCliOnTerminal&) = delete;
+
+    // Reads what the program shows until Text appears; false when the program ended first.
+    bool WaitFor(const std::string& Text);
+    void Type(const std::string& Keys);
+    // Reads everything until the program ends and returns its exit status.
+    int Finish();
+    // Whether the terminal echoes typed keys right now.
+    bool EchoOn() const;
+
+    const std::string& Shown() const { return FShown; }
+
+private:
+    bool ReadMore();
+
+    int FMaster = -1;
+    pid_t FPid = -1;
+    std::string FShown;
+};
