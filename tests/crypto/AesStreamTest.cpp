@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "OpenSslAes.h"
+#include "SimulatedKeyState.h"
+#include "TestStreams.h"
+#include "crypto/Aes.h"
+
+namespace {
+
+const TAesKey128 Key = {'s', 't', 'r', 'e', 'a', 'm', ' ', 'k', 'e', 'y', 0, 0, 0, 0, 0, 0};
+
+std::string Pattern(size_t Size)
+{
+    std::string Bytes(Size, '\0');
+    for (size_t I = 0; I < Size; ++I)
+        Bytes[I] = static_cast<char>('a' + I % 26);
+    return Bytes;
+}
+
+std::string ZeroFilled(std::string Bytes)
+{
+    Bytes.resize((Bytes.size() + 15) / 16 * 16, '\0');
+    return Bytes;
+}
+
+// Records the source position at each progress call.
+struct TProgressLog
+{
+    std::vector<int64_t> Positions;
+    TProgressProc Proc()
+    {
+        return [this](TStream& Source) {
+            Positions.push_back(Source.GetPosition());
+            return true;
+        };
+    }
+};
+
+// Both the table cipher and, where present, the processor's instructions drive the loops.
+class AesStreamTest : public testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && !AesHardwareAvailable())
+            GTEST_SKIP() << "no AES instructions on this processor";
+        AesAllowHardware(GetParam());
+    }
+    void TearDown() override { AesAllowHardware(true); }
+};
+
+} // namespace
+
+TEST_P(AesStreamTest, CountZeroTransformsTheWholeSourceFromItsStart)
+{
+    struct TCase
+    {
+        size_t Size;
+        int64_t StartPosition;
+        std::vector<int64_t> ProgressPositions;
+    };
+    const TCase Cases[] = {
+        {0, 0, {}},         {5, 0, {}},        {16, 0, {16}},
+        {32, 0, {16, 32}},  {33, 0, {16, 32}}, // no report after the final short block
+        {40, 23, {16, 32}},                    // rewound first
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "size " << Case.Size << " from " << Case.StartPosition);
+        const std::string Plain = Pattern(Case.Size);
+        TMemoryStream Source;
+        TMemoryStream Dest;
+        Fill(Source, Plain);
+        Source.SetPosition(Case.StartPosition);
+        TProgressLog Log;
+        ASSERT_TRUE(AesEncryptStream(Source, Key, Dest, 0, Log.Proc()));
+        EXPECT_EQ(Contents(Dest), OpenSslAes128Ecb(Key.data(), ZeroFilled(Plain), true));
+        EXPECT_EQ(Log.Positions, Case.ProgressPositions);
+        EXPECT_EQ(Source.GetPosition(), static_cast<int64_t>(Case.Size));
+
+        TMemoryStream Decrypted;
+        Dest.SetPosition(0);
+        ASSERT_TRUE(AesDecryptStream(Dest, Key, Decrypted, 0, nullptr));
+        EXPECT_EQ(Contents(Decrypted), ZeroFilled(Plain)); // the zero fill stays
+    }
+}
+
+TEST_P(AesStreamTest, ExplicitCountIsCutToWhatRemainsAndNegativeDoesNothing)
+{
+    const std::string Plain = Pattern(64);
+    struct TCase
+    {
+        int64_t Start;
+        int64_t Count;
+        size_t ExpectedPlainBytes;
+    };
+    const TCase Cases[] = {{0, 20, 20}, {10, 1000, 54}, {0, -5, 0}, {64, 16, 0}, {48, 16, 16}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "start " << Case.Start << " count " << Case.Count);
+        TMemoryStream Source;
+        TMemoryStream Dest;
+        Fill(Source, Plain);
+        Source.SetPosition(Case.Start);
+        ASSERT_TRUE(AesEncryptStream(Source, Key, Dest, Case.Count, nullptr));
+        const std::string Expected = Plain.substr(Case.Start, Case.ExpectedPlainBytes);
+        EXPECT_EQ(Contents(Dest), Expected.empty() ? "" : OpenSslAes128Ecb(Key.data(), ZeroFilled(Expected), true));
+    }
+}
+
+TEST_P(AesStreamTest, CountsBeyondThirtyTwoBitsRaiseBeforeAnythingMoves)
+{
+    struct TCase
+    {
+        int64_t ReportedSize;
+        int64_t Count;
+        bool Raises;
+    };
+    const TCase Cases[] = {
+        {64, int64_t(1) << 31, true},        // explicit count too large
+        {(int64_t(1) << 31) + 16, 16, true}, // remaining length too large
+        {(int64_t(1) << 31) - 1, 16, false}, // just inside
+        {64, -(int64_t(1) << 31) - 1, true}, // below the signed range
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "size " << Case.ReportedSize << " count " << Case.Count);
+        for (const bool Encrypt : {true, false}) {
+            THugeSource Source(Case.ReportedSize);
+            Fill(Source, Pattern(64));
+            TMemoryStream Dest;
+            const auto Run = [&] {
+                return Encrypt ? AesEncryptStream(Source, Key, Dest, Case.Count, nullptr)
+                               : AesDecryptStream(Source, Key, Dest, Case.Count, nullptr);
+            };
+            if (Case.Raises) {
+                EXPECT_THROW(Run(), ERangeError);
+                EXPECT_EQ(Source.Reads, 0);
+                EXPECT_EQ(Dest.GetSize(), 0);
+            } else {
+                EXPECT_NO_THROW(Run());
+            }
+        }
+    }
+}
+
+TEST_P(AesStreamTest, ShortReadsAndWritesFail)
+{
+    // A source that claims more than it holds gives a short read mid-way.
+    THugeSource Lying(64);
+    Fill(Lying, Pattern(40));
+    Lying.SetPosition(0);
+    TMemoryStream Dest;
+    EXPECT_FALSE(AesEncryptStream(Lying, Key, Dest, 64, nullptr));
+    EXPECT_EQ(Dest.GetSize(), 32); // blocks written before the stop stay
+
+    THugeSource LyingShortTail(40);
+    Fill(LyingShortTail, Pattern(36));
+    TMemoryStream Dest2;
+    EXPECT_FALSE(AesEncryptStream(LyingShortTail, Key, Dest2, 40, nullptr));
+
+    for (const bool Encrypt : {true, false}) {
+        SCOPED_TRACE(Encrypt ? "encrypt" : "decrypt");
+        TMemoryStream Source;
+        Fill(Source, Pattern(64));
+        TFillingStream Full(40);
+        const bool Result =
+            Encrypt ? AesEncryptStream(Source, Key, Full, 0, nullptr) : AesDecryptStream(Source, Key, Full, 0, nullptr);
+        EXPECT_FALSE(Result);
+        EXPECT_EQ(Full.GetSize(), 40);
+    }
+}
+
+TEST_P(AesStreamTest, DecryptionTakesWholeBlocksOnly)
+{
+    TMemoryStream Source;
+    TMemoryStream Dest;
+    Fill(Source, Pattern(64));
+    EXPECT_FALSE(AesDecryptStream(Source, Key, Dest, 20, nullptr));
+    EXPECT_EQ(Dest.GetSize(), 0);
+    EXPECT_EQ(Source.GetPosition(), 0);
+}
+
+TEST_P(AesStreamTest, EscapeStopsEncryptionWithFailureAndDecryptionWithSuccess)
+{
+    struct TCase
+    {
+        const char* Name;
+        size_t Size;
+        int UpForQueries; // Escape reads as up this many times, then down
+        bool EncryptResult;
+        int64_t EncryptWritten;
+        bool DecryptResult;
+        int64_t DecryptWritten;
+    };
+    const TCase Cases[] = {
+        {"held from the start", 64, 0, false, 16, true, 16},
+        {"after the last full block", 64, 3, false, 64, true, 64},
+        {"never tested after a final short block", 10, 0, true, 16, true, 16},
+        {"after the second of three", 40, 1, false, 32, true, 32},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSimulatedKeyState Keys;
+        TMemoryStream Source;
+        TMemoryStream Cipher;
+        Fill(Source, Pattern(Case.Size));
+        Keys.PressEscapeAfter(Case.UpForQueries);
+        EXPECT_EQ(AesEncryptStream(Source, Key, Cipher, 0, nullptr), Case.EncryptResult);
+        EXPECT_EQ(Cipher.GetSize(), Case.EncryptWritten);
+
+        // Decrypt a complete ciphertext of the same size.
+        Keys.SetEscapeDown(false);
+        Keys.PressEscapeAfter(1 << 30);
+        TMemoryStream Whole;
+        Source.SetPosition(0);
+        ASSERT_TRUE(AesEncryptStream(Source, Key, Whole, 0, nullptr));
+        Whole.SetPosition(0);
+        Keys.PressEscapeAfter(Case.UpForQueries);
+        TMemoryStream Plain;
+        EXPECT_EQ(AesDecryptStream(Whole, Key, Plain, 0, nullptr), Case.DecryptResult);
+        EXPECT_EQ(Plain.GetSize(), Case.DecryptWritten);
+    }
+}
+
+TEST_P(AesStreamTest, ExceptionsFromStreamsPassThrough)
+{
+    TMemoryStream Source;
+    Fill(Source, Pattern(64));
+    TFillingStream Raising(16, true);
+    EXPECT_THROW(AesEncryptStream(Source, Key, Raising, 0, nullptr), EStreamError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cipher, AesStreamTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& Info) { return Info.param ? "Hardware" : "Table"; });
