@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QWidget>
 
+#include "formmanager/ControlTable.h"
 #include "platform/Registry.h"
 #include "util/String.h"
 
@@ -90,4 +91,78 @@ public:
 
     // ---- Control table, string resources, user levels, change notification --------------------------
     // (members of the control table live below this line)
+
+    // Turns the raw lines "Name<TAB>Number<TAB>LevelName" into entries, dropping malformed lines, then
+    // applies strings and levels as AutoRes and AutoLevel say. Runs once; call it after construction
+    // and after ReadTableData. A number beyond 32 bits raises EConvertError.
+    void Loaded();
+
+    bool AutoRes() const { return FAutoRes; }
+    void SetAutoRes(bool Value) { FAutoRes = Value; }
+    bool AutoLevel() const { return FAutoLevel; }
+    void SetAutoLevel(bool Value) { FAutoLevel = Value; }
+    // The table's lines: the control names once loaded. There is no form designer, so it is read-only.
+    const TStringList& Strings() const { return FStrings.Lines(); }
+
+    const TFormNotifyEvent& OnChange() const { return FOnChange; }
+    // Replaces the manager's own reaction to changes (re-applying, OnLanguageChange, OnUserChange).
+    void SetOnChange(TFormNotifyEvent Value) { FOnChange = std::move(Value); }
+    const TFormLevelEvent& OnLevelChange() const { return FOnLevelChange; }
+    void SetOnLevelChange(TFormLevelEvent Value) { FOnLevelChange = std::move(Value); }
+    const TFormEvent& OnLanguageChange() const { return FOnLanguageChange; }
+    void SetOnLanguageChange(TFormEvent Value) { FOnLanguageChange = std::move(Value); }
+    const TFormEvent& OnUserChange() const { return FOnUserChange; }
+    void SetOnUserChange(TFormEvent Value) { FOnUserChange = std::move(Value); }
+
+    // AppRegistryKey; a different text notifies every manager with change 0.
+    String RegistryKey() const { return AppRegistryKey; }
+    void SetRegistryKey(const String& Value);
+    // The process-wide language and user; each write notifies every manager (1 and 2), also unchanged.
+    TLanguage Language() const;
+    void SetLanguage(TLanguage Value);
+    TUser User() const;
+    void SetUser(const TUser& Value);
+
+    // Tables are copied line by line with fresh items; lines from a plain string list carry none.
+    void Assign(const TStringList& Source);
+    void Assign(const TFormManager& Source);
+    void AssignTo(TStringList& Dest) const;
+
+    // Appends an entry (an earlier one of the same name keeps winning) and re-applies the form.
+    void AddCtrl(const String& AName, int AResID, TUserLevel AUserLevel);
+    // Removes the first entry of that name; nothing is re-applied.
+    void DelCtrl(const String& AName);
+    int GetCtrlResID(const String& AName) const;
+    TUserLevel GetCtrlUserLevel(const String& AName) const;
+    bool IsCtrlEnabled(const String& AName) const;
+    void SetStringResources();
+    void SetCtrlLevels();
+
+    // The stored language under AppRegistryKey, the user's root first; lgEnglish when none.
+    static TLanguage ReadLanguage();
+    static void WriteLanguage(TLanguage ALanguage);
+
+    // The form-stored table "Data": the raw lines, as a form stream list of strings.
+    [[nodiscard]] TFormStreamError ReadTableData(std::span<const std::uint8_t> Bytes, std::size_t& Pos);
+    void WriteTableData(TFormBytes& Out) const;
+    // Whether "Data" needs writing, compared with the manager of an ancestor form (or none).
+    bool HasTableData(const TFormManager* Ancestor) const;
+
+    TFormManager* Next() const { return FLink.Next(); }
+
+private:
+    friend class TManagerChain;
+    QWidget* OwnerForm() const;
+    void ManagerChanged(TFormManager* Sender, int ChangeID);
+
+    bool FAutoRes = true;
+    bool FAutoLevel = true;
+    TControlTable FStrings;
+    bool FLoaded = false;
+    TFormNotifyEvent FOnChange = [this](TFormManager* Sender, int ChangeID) { ManagerChanged(Sender, ChangeID); };
+    TFormLevelEvent FOnLevelChange;
+    TFormEvent FOnLanguageChange;
+    TFormEvent FOnUserChange;
+    // Last, so the manager joins the chain complete and leaves it before anything else goes.
+    TManagerLink FLink{this};
 };

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "formmanager/FormStream.h"
+#include "services/LanguageManager.h"
+#include "services/UserManager.h"
+#include "util/String.h"
+#include "util/StringList.h"
+
+class QWidget;
+class TFormManager;
+
+// One entry of a form manager's control table.
+class TFormItem
+{
+public:
+    int ResID = 0;   // resource string of the control; 0 or less: none
+    int LevelID = 0; // least privileged TUserLevel ordinal that may still use the control
+};
+
+// Sender and change: 0 registry key, 1 language, 2 user.
+using TFormNotifyEvent = std::function<void(TFormManager* Sender, int ChangeID)>;
+// Reports a control's computed state instead of applying it.
+using TFormLevelEvent = std::function<void(TFormManager* Sender, QWidget* Control, bool Enabled)>;
+using TFormEvent = std::function<void(TFormManager* Sender)>;
+
+// A resource number in the control table that does not fit a 32-bit signed integer.
+class EConvertError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The lines of a control table, each owning the TFormItem attached to it. Lines taken as raw text
+// have no item; lookups pass over them as if they were absent.
+class TControlTable
+{
+public:
+    TControlTable() = default;
+    ~TControlTable() { Clear(); }
+    TControlTable(const TControlTable&) = delete;
+    TControlTable& operator=(const TControlTable&) = delete;
+
+    const TStringList& Lines() const { return FLines; }
+    int Count() const { return FLines.Count(); }
+    const String& Name(int Index) const { return FLines[Index]; }
+    TFormItem* Item(int Index) const { return static_cast<TFormItem*>(FLines.Objects(Index)); }
+
+    void Add(const String& Line, std::unique_ptr<TFormItem> Item = nullptr);
+    // Replaces the text of a line and attaches Item, releasing any item it had.
+    void Put(int Index, const String& Line, std::unique_ptr<TFormItem> NewItem);
+    void Delete(int Index);
+    void Clear();
+    // Index of the first line named Name (ignoring letter case) that has an item; -1 when none.
+    int Find(const String& Name) const;
+
+private:
+    TStringList FLines;
+};
+
+// Keeps a manager in the process-wide chain for exactly its lifetime, in creation order.
+class TManagerLink
+{
+public:
+    explicit TManagerLink(TFormManager* Manager);
+    ~TManagerLink();
+    TManagerLink(const TManagerLink&) = delete;
+    TManagerLink& operator=(const TManagerLink&) = delete;
+
+    TFormManager* Next() const { return FNext; }
+
+private:
+    friend class TManagerChain;
+    TFormManager* FManager;
+    TFormManager* FNext = nullptr;
+};
+
+// The process-wide objects of the form manager's unit, alive between its start and end.
+extern TLanguageManager* GlobalLanguageManager;
+extern TUserManager* GlobalUserManager;
+
+// The first manager of the chain; nullptr when there is none.
+TFormManager* FirstManager();
+// Calls OnChange of every manager, in creation order.
+void NotifyManagers(int ChangeID);
+
+// Unit start and end; each does nothing when already in that state.
+void InitializeFormManagerUnit();
+void FinalizeFormManagerUnit();

@@ -1,0 +1,416 @@
+// The control table of TFormManager: loading, lookups, string and level application, the manager
+// chain with its change notification, and the form-stored "Data" value.
+//
+// How the table meets Qt: a control is found by its object name among the components the owner form
+// owns (see OwnedComponents: named descendants in creation order); the component kinds are recognised
+// in services/FormComponents. There is no form designer, so the design mode of the table never exists:
+// Strings cannot be written and every operation behaves as at run time.
+
+#include <QListWidget>
+#include <QString>
+#include <QToolButton>
+#include <QWidget>
+
+#include <climits>
+
+#include "formmanager/FormManager.h"
+#include "services/FormComponents.h"
+#include "util/Utils.h"
+
+TLanguageManager* GlobalLanguageManager = nullptr;
+TUserManager* GlobalUserManager = nullptr;
+
+// ---- Control table ----------------------------------------------------------------------------------
+
+void TControlTable::Add(const String& Line, std::unique_ptr<TFormItem> Item)
+{
+    FLines.Add(Line, Item.release());
+}
+
+void TControlTable::Put(int Index, const String& Line, std::unique_ptr<TFormItem> NewItem)
+{
+    delete Item(Index);
+    FLines.Put(Index, Line);
+    FLines.PutObject(Index, NewItem.release());
+}
+
+void TControlTable::Delete(int Index)
+{
+    delete Item(Index);
+    FLines.Delete(Index);
+}
+
+void TControlTable::Clear()
+{
+    for (int I = 0; I < FLines.Count(); ++I)
+        delete Item(I);
+    FLines.Clear();
+}
+
+int TControlTable::Find(const String& Name) const
+{
+    const QString Wanted = ToQString(Name);
+    for (int I = 0; I < FLines.Count(); ++I) {
+        if (Item(I) != nullptr && Wanted.compare(ToQString(FLines[I]), Qt::CaseInsensitive) == 0)
+            return I;
+    }
+    return -1;
+}
+
+// ---- Chain and unit ---------------------------------------------------------------------------------
+
+class TManagerChain
+{
+public:
+    static TFormManager*& First()
+    {
+        static TFormManager* Manager = nullptr;
+        return Manager;
+    }
+    static TManagerLink& LinkOf(TFormManager* Manager) { return Manager->FLink; }
+};
+
+TManagerLink::TManagerLink(TFormManager* Manager) : FManager(Manager)
+{
+    TFormManager*& First = TManagerChain::First();
+    if (First == nullptr) {
+        First = Manager;
+        return;
+    }
+    TFormManager* Last = First;
+    while (TManagerChain::LinkOf(Last).FNext != nullptr)
+        Last = TManagerChain::LinkOf(Last).FNext;
+    TManagerChain::LinkOf(Last).FNext = Manager;
+}
+
+TManagerLink::~TManagerLink()
+{
+    TFormManager*& First = TManagerChain::First();
+    if (First == FManager) {
+        First = FNext;
+        return;
+    }
+    for (TFormManager* Each = First; Each != nullptr; Each = TManagerChain::LinkOf(Each).FNext) {
+        TManagerLink& Link = TManagerChain::LinkOf(Each);
+        if (Link.FNext == FManager) {
+            Link.FNext = FNext;
+            return;
+        }
+    }
+}
+
+TFormManager* FirstManager()
+{
+    return TManagerChain::First();
+}
+
+void NotifyManagers(int ChangeID)
+{
+    for (TFormManager* Manager = FirstManager(); Manager != nullptr; Manager = Manager->Next()) {
+        if (Manager->OnChange())
+            Manager->OnChange()(Manager, ChangeID);
+    }
+}
+
+void InitializeFormManagerUnit()
+{
+    if (GlobalLanguageManager != nullptr)
+        return;
+    GlobalLanguageManager = new TLanguageManager();
+    GlobalUserManager = new TUserManager();
+}
+
+void FinalizeFormManagerUnit()
+{
+    if (GlobalLanguageManager == nullptr)
+        return;
+    delete GlobalUserManager;
+    GlobalUserManager = nullptr;
+    delete GlobalLanguageManager;
+    GlobalLanguageManager = nullptr;
+    AppRegistryKey.clear();
+}
+
+// ---- Loading ----------------------------------------------------------------------------------------
+
+namespace {
+
+// The number of a cleaned integer text: digits with at most one leading sign.
+int ToResID(const String& Text)
+{
+    const String Clean = CleanIntegerText(Text);
+    const bool Negative = Clean[0] == u'-';
+    long long Value = 0;
+    for (char16_t C : Clean) {
+        if (C < u'0' || C > u'9')
+            continue;
+        Value = Value * 10 + (C - u'0');
+        if (Value > static_cast<long long>(INT_MAX) + 1)
+            break;
+    }
+    if (Negative)
+        Value = -Value;
+    if (Value < INT_MIN || Value > INT_MAX)
+        throw EConvertError("'" + ToQString(Clean).toStdString() + "' is not a valid integer value");
+    return static_cast<int>(Value);
+}
+
+constexpr char16_t Tab[] = u"\t";
+
+} // namespace
+
+void TFormManager::Loaded()
+{
+    if (FLoaded)
+        return;
+    FLoaded = true;
+    TStringList Pieces;
+    for (int I = 0; I < FStrings.Count();) {
+        const String Line = FStrings.Name(I);
+        if (Line.find(u'\t') == String::npos) {
+            FStrings.Delete(I);
+            continue;
+        }
+        SplitText(Line, Tab, Pieces);
+        if (Pieces.Count() != 3) {
+            FStrings.Delete(I);
+            continue;
+        }
+        auto Item = std::make_unique<TFormItem>();
+        Item->ResID = ToResID(Pieces[1]);
+        Item->LevelID = UserLevelToInt(UserLevelFromName(Pieces[2]));
+        FStrings.Put(I, Pieces[0], std::move(Item));
+        ++I;
+    }
+    if (FAutoRes)
+        SetStringResources();
+    if (FAutoLevel)
+        SetCtrlLevels();
+}
+
+// ---- Lookups and edits ------------------------------------------------------------------------------
+
+void TFormManager::AddCtrl(const String& AName, int AResID, TUserLevel AUserLevel)
+{
+    auto Item = std::make_unique<TFormItem>();
+    Item->ResID = AResID;
+    Item->LevelID = UserLevelToInt(AUserLevel);
+    FStrings.Add(AName, std::move(Item));
+    if (FAutoRes)
+        SetStringResources();
+    if (FAutoLevel)
+        SetCtrlLevels();
+}
+
+void TFormManager::DelCtrl(const String& AName)
+{
+    if (const int Index = FStrings.Find(AName); Index >= 0)
+        FStrings.Delete(Index);
+}
+
+int TFormManager::GetCtrlResID(const String& AName) const
+{
+    const int Index = FStrings.Find(AName);
+    return Index >= 0 ? FStrings.Item(Index)->ResID : -1;
+}
+
+TUserLevel TFormManager::GetCtrlUserLevel(const String& AName) const
+{
+    const int Index = FStrings.Find(AName);
+    return Index >= 0 ? IntToUserLevel(FStrings.Item(Index)->LevelID) : ulAdmin;
+}
+
+bool TFormManager::IsCtrlEnabled(const String& AName) const
+{
+    const int Index = FStrings.Find(AName);
+    return Index >= 0 && FStrings.Item(Index)->LevelID >= UserLevelToInt(CurrentUserLevel);
+}
+
+void TFormManager::Assign(const TStringList& Source)
+{
+    FStrings.Clear();
+    for (int I = 0; I < Source.Count(); ++I)
+        FStrings.Add(Source[I]);
+}
+
+void TFormManager::Assign(const TFormManager& Source)
+{
+    if (&Source == this)
+        return;
+    FStrings.Clear();
+    for (int I = 0; I < Source.FStrings.Count(); ++I) {
+        const TFormItem* Item = Source.FStrings.Item(I);
+        FStrings.Add(Source.FStrings.Name(I), Item != nullptr ? std::make_unique<TFormItem>(*Item) : nullptr);
+    }
+}
+
+void TFormManager::AssignTo(TStringList& Dest) const
+{
+    Dest.Clear();
+    for (int I = 0; I < FStrings.Count(); ++I)
+        Dest.Add(FStrings.Name(I));
+}
+
+// ---- Applying strings and levels --------------------------------------------------------------------
+
+QWidget* TFormManager::OwnerForm() const
+{
+    return qobject_cast<QWidget*>(parent());
+}
+
+void TFormManager::SetStringResources()
+{
+    QWidget* Owner = OwnerForm();
+    if (Owner == nullptr)
+        return;
+    if (Owner->isWindow()) {
+        const int Index = FStrings.Find(FromQString(Owner->objectName()));
+        if (Index >= 0 && FStrings.Item(Index)->ResID > 0) {
+            const String S = GetResStringDef(FStrings.Item(Index)->ResID, String());
+            if (!S.empty())
+                Owner->setWindowTitle(ToQString(S));
+        }
+    }
+    for (QObject* Component : OwnedComponents(Owner)) {
+        const int Index = FStrings.Find(FromQString(Component->objectName()));
+        if (Index < 0)
+            continue;
+        const int ResID = FStrings.Item(Index)->ResID;
+        if (ResID <= 0)
+            continue;
+        const String S = GetResStringDef(ResID, String());
+        if (S.empty())
+            continue;
+        switch (const TComponentKind Kind = ComponentKind(Component)) {
+        case TComponentKind::ckSpeedButton: {
+            // "Caption|Hint"; without a hint the caption serves as one.
+            auto* Button = static_cast<QToolButton*>(Component);
+            const String Caption = TextBeforeBar(S);
+            String Hint = TextAfterBar(S);
+            if (Hint.empty())
+                Hint = Caption;
+            Button->setText(ToQString(Caption));
+            Button->setToolTip(ToQString(Hint));
+            break;
+        }
+        case TComponentKind::ckListBox: {
+            // Items take consecutive numbers from the list's own; empty strings are put in too.
+            auto* List = static_cast<QListWidget*>(Component);
+            const int Selected = List->currentRow();
+            for (int J = 0; J < List->count(); ++J) {
+                const long long ItemID = static_cast<long long>(ResID) + J;
+                const String Item = ItemID <= INT_MAX ? GetResStringDef(static_cast<int>(ItemID), String()) : String();
+                List->item(J)->setText(ToQString(Item));
+            }
+            List->setCurrentRow(Selected);
+            break;
+        }
+        default:
+            SetComponentCaption(Component, Kind, ToQString(S));
+            break;
+        }
+    }
+}
+
+void TFormManager::SetCtrlLevels()
+{
+    QWidget* Owner = OwnerForm();
+    if (Owner == nullptr)
+        return;
+    const int Level = UserLevelToInt(GlobalUserManager != nullptr ? GlobalUserManager->UserLevel() : CurrentUserLevel);
+    for (QObject* Component : OwnedComponents(Owner)) {
+        QWidget* Control = AsControl(Component);
+        if (Control == nullptr)
+            continue;
+        const int Index = FStrings.Find(FromQString(Component->objectName()));
+        if (Index < 0)
+            continue;
+        const bool Enabled = Level <= FStrings.Item(Index)->LevelID;
+        if (FOnLevelChange)
+            FOnLevelChange(this, Control, Enabled);
+        else
+            Control->setEnabled(Enabled);
+    }
+}
+
+// ---- Properties and notification --------------------------------------------------------------------
+
+void TFormManager::SetRegistryKey(const String& Value)
+{
+    if (Value == AppRegistryKey)
+        return;
+    AppRegistryKey = Value;
+    NotifyManagers(0);
+}
+
+TLanguage TFormManager::Language() const
+{
+    return GlobalLanguageManager != nullptr ? GlobalLanguageManager->Language() : CurrentLanguage;
+}
+
+void TFormManager::SetLanguage(TLanguage Value)
+{
+    if (GlobalLanguageManager != nullptr)
+        GlobalLanguageManager->SetLanguage(Value);
+    NotifyManagers(1);
+}
+
+TUser TFormManager::User() const
+{
+    return GlobalUserManager != nullptr ? GlobalUserManager->User()
+                                        : MakeUser(CurrentUserName, CurrentUserLevel, CurrentUserPassword);
+}
+
+void TFormManager::SetUser(const TUser& Value)
+{
+    if (GlobalUserManager != nullptr)
+        GlobalUserManager->SetUser(Value);
+    NotifyManagers(2);
+}
+
+void TFormManager::ManagerChanged(TFormManager* Sender, int ChangeID)
+{
+    (void)Sender;
+    if (ChangeID == 1) {
+        if (FAutoRes)
+            SetStringResources();
+        if (FOnLanguageChange)
+            FOnLanguageChange(this);
+    } else if (ChangeID == 2) {
+        if (FAutoLevel)
+            SetCtrlLevels();
+        if (FOnUserChange)
+            FOnUserChange(this);
+    }
+}
+
+// ---- Form storage of "Data" -------------------------------------------------------------------------
+
+TFormStreamError TFormManager::ReadTableData(std::span<const std::uint8_t> Bytes, std::size_t& Pos)
+{
+    TStringList Lines;
+    const TFormStreamError Error = ReadStringListValue(Bytes, Pos, Lines);
+    if (Error != TFormStreamError::feNone)
+        return Error;
+    FStrings.Clear();
+    for (int I = 0; I < Lines.Count(); ++I)
+        FStrings.Add(Lines[I]);
+    return Error;
+}
+
+void TFormManager::WriteTableData(TFormBytes& Out) const
+{
+    WriteStringListValue(Out, FStrings.Lines());
+}
+
+bool TFormManager::HasTableData(const TFormManager* Ancestor) const
+{
+    const int Count = FStrings.Count();
+    if (Ancestor == nullptr || Ancestor->FStrings.Count() != Count || Count == 0)
+        return Count > 0;
+    for (int I = 0; I < Count; ++I) {
+        if (ToQString(FStrings.Name(I)).compare(ToQString(Ancestor->FStrings.Name(I)), Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
+}
