@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "platform/MemoryStream.h"
+#include "util/StringList.h"
+
+namespace {
+
+std::vector<String> Load(const std::string& Bytes, bool FromMemory = true)
+{
+    // Both the in-place path for memory streams and the copying path for other streams.
+    struct TOtherStream : TMemoryStream
+    {
+    };
+    TMemoryStream Memory;
+    TOtherStream Other;
+    TMemoryStream& Stream = FromMemory ? Memory : Other;
+    if (!Bytes.empty())
+        Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+    Stream.SetPosition(0);
+    TStringList Lines;
+    Lines.Add(u"previous");
+    Lines.LoadFromStream(Stream);
+    std::vector<String> Result;
+    for (int I = 0; I < Lines.Count(); ++I)
+        Result.push_back(Lines[I]);
+    EXPECT_EQ(Stream.GetPosition(), Stream.GetSize());
+    return Result;
+}
+
+} // namespace
+
+TEST(StringList, LoadFromStreamDetectsTheEncoding)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Bytes;
+        std::vector<String> Lines;
+    };
+    const TCase Cases[] = {
+        {"empty", "", {}},
+        {"UTF-8 mark only", "\xEF\xBB\xBF", {}},
+        {"UTF-8 with mark",
+         "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+         "e\n\xE2\x82\xAC",
+         {u"Grüße", u"€"}},
+        {"UTF-8 without mark",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         {u"Grüße"}},
+        {"Windows-1252 without mark",
+         "Gr\xFC\xDF"
+         "e \x80",
+         {u"Grüße €"}},
+        {"bytes that merely look like UTF-8 in part", "\xC3\xBC and \xFC", {u"Ã¼ and ü"}},
+        {"undefined byte of the page", "\x81", {u"\u0081"}},
+        {"ASCII", "plain", {u"plain"}},
+        {"UTF-16 LE",
+         std::string("\xFF\xFE"
+                     "a\0\xAC\x20\n\0b\0",
+                     10),
+         {u"a€", u"b"}},
+        {"UTF-16 BE", std::string("\xFE\xFF\0a\x20\xAC\0\r\0\n\0b", 12), {u"a€", u"b"}},
+        {"UTF-16 LE with an odd last byte",
+         std::string("\xFF\xFE"
+                     "a\0b",
+                     5),
+         {u"a"}},
+        {"UTF-16 LE pair outside the BMP", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), {u"\U0001F600"}},
+        {"UTF-8 mark, then invalid bytes",
+         "\xEF\xBB\xBF"
+         "a\xFF"
+         "b",
+         {u"a\uFFFDb"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(Load(Case.Bytes), Case.Lines);
+        EXPECT_EQ(Load(Case.Bytes, false), Case.Lines);
+    }
+}
+
+TEST(StringList, LoadFromStreamSplitsLines)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Bytes;
+        std::vector<String> Lines;
+    };
+    const TCase Cases[] = {
+        {"CR LF", "a\r\nb\r\n", {u"a", u"b"}},
+        {"LF", "a\nb", {u"a", u"b"}},
+        {"CR", "a\rb\r", {u"a", u"b"}},
+        {"LF CR is two ends", "a\n\rb", {u"a", u"", u"b"}},
+        {"empty lines kept", "\n\nx\n", {u"", u"", u"x"}},
+        {"single line end", "\r\n", {u""}},
+        {"NUL bytes stay", std::string("a\0b", 3), {String(u"a\0b", 3)}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(Load(Case.Bytes), Case.Lines);
+    }
+}
+
+TEST(StringList, LoadStartsAtTheStreamPosition)
+{
+    TMemoryStream Stream;
+    Stream.WriteBuffer("skip\xEF\xBB\xBFkept", 11);
+    Stream.SetPosition(4);
+    TStringList Lines;
+    Lines.LoadFromStream(Stream);
+    ASSERT_EQ(Lines.Count(), 1);
+    EXPECT_EQ(Lines[0], u"kept");
+}
+
+TEST(StringList, EditingAndLookup)
+{
+    TStringList Lines;
+    int Tag = 0;
+    EXPECT_EQ(Lines.Add(u"Alpha"), 0);
+    EXPECT_EQ(Lines.Add(u"ÄRGER", &Tag), 1);
+    Lines.Insert(0, u"zero");
+    EXPECT_EQ(Lines.IndexOf(u"alpha"), 1);
+    EXPECT_EQ(Lines.IndexOf(u"ärger"), 2);
+    EXPECT_EQ(Lines.IndexOf(u"alph"), -1);
+    EXPECT_EQ(Lines.Objects(2), &Tag);
+    EXPECT_EQ(Lines.Text(), u"zero\nAlpha\nÄRGER");
+    Lines.Delete(0);
+    EXPECT_EQ(Lines[0], u"Alpha");
+    EXPECT_THROW(Lines.Delete(5), std::out_of_range);
+    EXPECT_THROW(Lines.Insert(-1, u"x"), std::out_of_range);
+    Lines.Clear();
+    EXPECT_EQ(Lines.Count(), 0);
+    EXPECT_EQ(Lines.Text(), u"");
+}
