@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/OwnStrings.h"
+#include "services/LibraryManager.h"
+#include "util/Unicode.h"
+
+namespace {
+
+const std::filesystem::path FixtureDir(KELBRAXO_LANGUAGE_FIXTURE_DIR);
+
+String FixturePath(const char* Name)
+{
+    return Utf8ToString((FixtureDir / Name).string());
+}
+
+// Runs the test body with another working directory and goes back afterwards.
+class TScopedWorkingDir
+{
+public:
+    explicit TScopedWorkingDir(const std::filesystem::path& Dir) : FOld(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(Dir);
+    }
+    ~TScopedWorkingDir() { std::filesystem::current_path(FOld); }
+
+private:
+    std::filesystem::path FOld;
+};
+
+TEST(PlatformLibraryName, DllBecomesSo)
+{
+    struct TCase
+    {
+        String Name;
+        std::string Expected;
+    };
+    const TCase Cases[] = {
+        {u"lgeng.dll", "lgeng.so"}, {u"LGENG.DLL", "LGENG.so"},  {u"lgeng.Dll", "lgeng.so"},
+        {u"lgeng.so", "lgeng.so"},  {u"lgeng", "lgeng"},         {u"dll", "dll"},
+        {u".dll", ".so"},           {u"a.dll.bak", "a.dll.bak"}, {u"/opt/x/lgeng.dll", "/opt/x/lgeng.so"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Expected);
+        EXPECT_EQ(PlatformLibraryName(Case.Name), Case.Expected);
+    }
+}
+
+TEST(LoadLibraryW, FindsBareNamesBesideTheProgram)
+{
+    // The test program is built into the fixture folder.
+    TLibraryHandle Library = LoadLibraryW(u"lgger.dll");
+    ASSERT_NE(Library, nullptr);
+    EXPECT_NE(GetProcAddress(Library, "GetResStr"), nullptr);
+    EXPECT_EQ(GetProcAddress(Library, "NoSuchExport"), nullptr);
+    EXPECT_TRUE(FreeLibrary(Library));
+}
+
+TEST(LoadLibraryW, NeverSearchesTheCurrentDirectory)
+{
+    TTempDir Dir;
+    std::filesystem::copy_file(FixtureDir / "lgger.so", Dir / "lgcwd.so");
+    TScopedWorkingDir WorkingDir(Dir.Path());
+
+    EXPECT_EQ(LoadLibraryW(u"lgcwd.dll"), nullptr);
+    EXPECT_EQ(LoadLibraryW(u"lgcwd.so"), nullptr);
+    // A name with a folder is taken as given.
+    TLibraryHandle Library = LoadLibraryW(u"./lgcwd.dll");
+    EXPECT_NE(Library, nullptr);
+    FreeLibrary(Library);
+}
+
+TEST(LoadLibraryW, RefusesWhatIsNotALibrary)
+{
+    TTempDir Dir;
+    const auto NotALibrary = Dir.WriteFile("fake.so", "this is text, not a shared object");
+    EXPECT_EQ(LoadLibraryW(Utf8ToString(NotALibrary.string())), nullptr);
+    EXPECT_EQ(LoadLibraryW(u""), nullptr);
+    EXPECT_EQ(LoadLibraryW(String(u"lgger\0.dll", 10)), nullptr);
+    EXPECT_EQ(GetProcAddress(nullptr, "GetResStr"), nullptr);
+    EXPECT_FALSE(FreeLibrary(nullptr));
+}
+
+TEST(OwnStrings, TableIsEmpty)
+{
+    for (unsigned Ident : {0u, 1u, 2u, 3u, 65535u})
+        EXPECT_EQ(LoadStringW(Ident), u"");
+}
+
+TEST(TLibraryError, MakeErrorAndTexts)
+{
+    struct TCase
+    {
+        bool IsErr;
+        int Code;
+        int Expected;
+    };
+    const TCase Cases[] = {{false, 5, 0}, {true, 5, 5}, {true, 0, 0}, {true, -2, -2}, {false, 0, 0}};
+    TLibraryError Error;
+    EXPECT_EQ(Error.Number(), 0);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Code);
+        Error.SetNumber(77);
+        Error.MakeError(Case.IsErr, Case.Code);
+        EXPECT_EQ(Error.Number(), Case.Expected);
+    }
+    for (int Code : {0, 1, 2, 3, -2, INT_MIN, INT_MAX})
+        EXPECT_EQ(Error.ErrorInfo(Code), u"") << Code;
+    EXPECT_EQ(Error.ErrorInfo(-2), Error.ErrorInfo(2));
+}
+
+// A further descendant's texts reach LastErrorInfo through the virtual slot.
+class TNamedError : public TLibraryError
+{
+public:
+    String ErrorInfo(int ErrCode) override { return ErrCode == 2 ? u"load failed" : u""; }
+};
+
+TEST(TLibraryError, LastErrorInfoUsesTheDescendantsTexts)
+{
+    TNamedError Error;
+    Error.MakeError(true, 2);
+    EXPECT_EQ(Error.LastErrorInfo(), u"load failed");
+}
+
+TEST(TLibraryManager, EmptyNameStartsWithoutLibrary)
+{
+    TLibraryManager Manager(u"");
+    EXPECT_FALSE(Manager.IsLoaded());
+    EXPECT_EQ(Manager.LibraryError().Number(), 0);
+    EXPECT_FALSE(Manager.Error());
+    EXPECT_EQ(Manager.GetLastError(), u"");
+}
+
+TEST(TLibraryManager, MissingLibraryThenLookup)
+{
+    TLibraryManager Manager(u"lgnone.dll");
+    EXPECT_FALSE(Manager.IsLoaded());
+    EXPECT_EQ(Manager.DllName(), u"lgnone.dll");
+    EXPECT_EQ(Manager.LibraryError().Number(), leLoadFailed);
+    EXPECT_TRUE(Manager.Error());
+
+    void* Address = &Manager;
+    EXPECT_FALSE(Manager.GetProcAddr(u"GetResStr", Address));
+    EXPECT_EQ(Address, nullptr);
+    EXPECT_EQ(Manager.LibraryError().Number(), leNotLoaded);
+    EXPECT_EQ(Manager.GetLastError(), u"");
+}
+
+TEST(TLibraryManager, LookupsOfPresentAndMissingExports)
+{
+    TLibraryManager Manager(FixturePath("lgger.so"));
+    ASSERT_TRUE(Manager.IsLoaded());
+
+    void* Address = nullptr;
+    EXPECT_FALSE(Manager.GetProcAddr(u"GetResString", Address));
+    EXPECT_EQ(Address, nullptr);
+    EXPECT_EQ(Manager.LibraryError().Number(), leNoSuchExport);
+
+    EXPECT_TRUE(Manager.GetProcAddr(u"GetResStr", Address));
+    EXPECT_NE(Address, nullptr);
+    EXPECT_EQ(Manager.LibraryError().Number(), leNone);
+
+    // Names outside the code page and names with a zero cannot name an export.
+    EXPECT_FALSE(Manager.GetProcAddr(u"GetRes\u20ACStr", Address));
+    EXPECT_FALSE(Manager.GetProcAddr(String(u"GetResStr\0x", 11), Address));
+    EXPECT_EQ(Manager.LibraryError().Number(), leNoSuchExport);
+}
+
+TEST(TLibraryManager, SameNameReloadsNothingEvenAfterAFailure)
+{
+    TTempDir Dir;
+    const String Name = Utf8ToString((Dir / "late.so").string());
+    TLibraryManager Manager(Name);
+    EXPECT_EQ(Manager.LibraryError().Number(), leLoadFailed);
+
+    // The library appears, but setting the same name does not retry.
+    std::filesystem::copy_file(FixtureDir / "lgger.so", Dir / "late.so");
+    Manager.SetDllName(Name);
+    EXPECT_FALSE(Manager.IsLoaded());
+    EXPECT_EQ(Manager.LibraryError().Number(), leLoadFailed);
+
+    // Another name in between does.
+    Manager.SetDllName(u"lgnone.dll");
+    Manager.SetDllName(Name);
+    EXPECT_TRUE(Manager.IsLoaded());
+    EXPECT_EQ(Manager.LibraryError().Number(), leNone);
+}
+
+TEST(TLibraryManager, EmptyNameUnloadsAndKeepsTheCode)
+{
+    TLibraryManager Manager(FixturePath("lgita.so"));
+    ASSERT_TRUE(Manager.IsLoaded());
+    void* Address = nullptr;
+    EXPECT_FALSE(Manager.GetProcAddr(u"GetResStr", Address));
+    ASSERT_EQ(Manager.LibraryError().Number(), leNoSuchExport);
+
+    Manager.SetDllName(u"");
+    EXPECT_FALSE(Manager.IsLoaded());
+    EXPECT_EQ(Manager.LibraryError().Number(), leNoSuchExport);
+}
+
+TEST(TLibraryManager, AnotherNameReplacesTheLibrary)
+{
+    TLibraryManager Manager(FixturePath("lgger.so"));
+    ASSERT_TRUE(Manager.IsLoaded());
+    Manager.SetDllName(u"lgnone.dll");
+    EXPECT_FALSE(Manager.IsLoaded());
+    EXPECT_EQ(Manager.LibraryError().Number(), leLoadFailed);
+    Manager.SetDllName(u"lgfre.dll");
+    EXPECT_TRUE(Manager.IsLoaded());
+    EXPECT_FALSE(Manager.Error());
+}
+
+} // namespace
