@@ -1,5 +1,11 @@
 #include "app/VYKVariables.h"
 
+#include <memory>
+
+#include "platform/CopyData.h"
+#include "platform/InstanceLock.h"
+#include "platform/InstancePeer.h"
+
 String ApplicationTitle;
 String AppDataFolder;
 const String MakerName = u"Brelmacore";
@@ -7,3 +13,60 @@ const String ProductName = u"Kelbraxo";
 bool RunApplication = true;
 String CurrentPassword;
 bool DeleteAfterEncrypt = false;
+
+namespace {
+
+const std::string InstanceName = "Kelbraxo";
+// The receiving window keeps at most this many characters; a longer path would arrive cut and name
+// another file, so it is not handed over at all.
+constexpr std::size_t MaxHandOffChars = 255;
+
+// Held for the life of the process; the kernel releases it at exit.
+std::unique_ptr<TInstanceLock> InstanceMutex;
+// Kept alive while HandOffData points into it.
+String HandOffPath;
+COPYDATASTRUCT HandOffData;
+
+} // namespace
+
+std::optional<std::filesystem::path> AppWindowEndpoint()
+{
+    return InstanceEndpoint(InstanceName);
+}
+
+std::optional<TAppWindow> FindAppWindow(const String& Prefix)
+{
+    const auto Endpoint = AppWindowEndpoint();
+    if (!Endpoint)
+        return std::nullopt;
+    const auto Title = PeerRequestTitle(*Endpoint);
+    if (!Title || !Title->starts_with(Prefix))
+        return std::nullopt;
+    return TAppWindow{*Endpoint};
+}
+
+void ShowAppWindow()
+{
+    if (const auto Window = FindAppWindow(ProductName))
+        (void)PeerRequestShow(Window->Endpoint);
+}
+
+void DecideInstance(const std::vector<String>& Arguments)
+{
+    if (InstanceMutex)
+        return;
+    InstanceMutex = std::make_unique<TInstanceLock>(InstanceName);
+    if (!InstanceMutex->AlreadyExists())
+        return;
+
+    ShowAppWindow();
+    if (!Arguments.empty() && Arguments.front().size() <= MaxHandOffChars) {
+        HandOffPath = Arguments.front();
+        HandOffData.dwData = 0;
+        HandOffData.cbData = static_cast<uint32_t>((HandOffPath.size() + 1) * sizeof(char16_t));
+        HandOffData.lpData = HandOffPath.c_str();
+        if (const auto Window = FindAppWindow(ProductName))
+            (void)PeerSendCopyData(Window->Endpoint, HandOffData);
+    }
+    RunApplication = false;
+}

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <vector>
+
 #include "util/String.h"
 
 // Process-wide state of the application shell; touched on the main thread only.
@@ -10,3 +14,21 @@ extern const String ProductName;
 extern bool RunApplication;
 extern String CurrentPassword;   // memory only: never logged, written or shown in the clear
 extern bool DeleteAfterEncrypt;
+
+// ---- Single instance ------------------------------------------------------------------------------
+// The main window of a running instance, as a later start reaches it.
+struct TAppWindow
+{
+    std::filesystem::path Endpoint;
+};
+
+// The running instance's window when its title begins with Prefix (compared case-sensitively).
+std::optional<TAppWindow> FindAppWindow(const String& Prefix);
+// Shows the running instance's window, brings it to the front and activates it; nothing without one.
+void ShowAppWindow();
+// Where this instance's window answers later starts; none without a private runtime folder.
+std::optional<std::filesystem::path> AppWindowEndpoint();
+// Once per process, before any window exists; Arguments are the command-line arguments after the
+// program's name. A second instance brings the running window forward, hands it the first argument
+// (waiting until the running instance has dealt with it) and sets RunApplication to false.
+void DecideInstance(const std::vector<String>& Arguments);
