@@ -409,4 +409,23 @@ TEST_F(CliEndToEnd, CtrlCAtThePasswordPromptRestoresTheTerminal)
     EXPECT_FALSE(fs::exists(Dir / "diary.vyk"));
 }
 
+TEST_F(CliEndToEnd, ShowsProgressOnATerminalAndCtrlCStopsDecryptionWithoutText)
+{
+    // A sparse container with a 256 MiB body: large enough for a progress line and for Ctrl-C to
+    // arrive while it is read.
+    const int64_t BodySize = int64_t{256} << 20;
+    auto Container = Dir.WriteFile("large.vyk", "VYK" + Tag + SizeField(BodySize));
+    fs::resize_file(Container, 15 + BodySize);
+
+    TCliOnTerminal Terminal({"decrypt", Container.string()});
+    ASSERT_TRUE(Terminal.WaitFor("Password: "));
+    Terminal.Type("pw\n");
+    ASSERT_TRUE(Terminal.WaitFor(Container.string() + ": ")) << Terminal.Shown();
+    ASSERT_TRUE(Terminal.WaitFor("%")) << Terminal.Shown();
+    Terminal.Type("\x03");
+    EXPECT_EQ(Terminal.Finish(), 130);
+    EXPECT_NE(Terminal.Shown().find(Container.string() + ": aborted"), std::string::npos) << Terminal.Shown();
+    EXPECT_EQ(Entries(Dir.Path()), std::vector<std::string>{"large.vyk"});
+}
+
 } // namespace
