@@ -19,11 +19,14 @@ constexpr uint8_t Multiply(uint8_t A, uint8_t B)
 
 constexpr uint8_t Inverse(uint8_t A)
 {
-    // A^254 is the multiplicative inverse in GF(2^8), and 0 maps to 0.
+    // A^254 is the multiplicative inverse in GF(2^8), and 0 maps to 0; square and multiply.
     uint8_t Result = 1;
-    for (int Bit = 0; Bit < 254; ++Bit)
-        Result = Multiply(Result, A);
-    return A == 0 ? 0 : Result;
+    uint8_t Power = A;
+    for (int Exponent = 254; Exponent != 0; Exponent >>= 1, Power = Multiply(Power, Power)) {
+        if (Exponent & 1)
+            Result = Multiply(Result, Power);
+    }
+    return Result;
 }
 
 constexpr uint8_t RotateByteLeft(uint8_t A, int N)

@@ -12,7 +12,6 @@ namespace {
 
 constexpr char Magic[3] = {'V', 'Y', 'K'};
 constexpr uint32_t Tag = 0x006F5954;
-constexpr int64_t HeaderSize = 15;
 
 void StoreLittleEndian(uint8_t* Bytes, uint64_t Value, int Size)
 {

@@ -1,0 +1,1 @@
+kelbraxo_add_fuzzer(fuzz_container kelbraxo_crypto)
