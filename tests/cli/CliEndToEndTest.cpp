@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "CliProcess.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -159,12 +160,12 @@ TEST_F(CliEndToEnd, DecryptWritesNothingToDisk)
     auto Plain = Dir.WriteFile("secret.txt", "top secret\n");
     ASSERT_EQ(Encrypt({Plain.string()}, "pw\n", true).ExitStatus, 0);
     auto Before = Entries(Dir.Path());
-    auto TempBefore = Entries(fs::temp_directory_path());
+    TTempDir Temporary;
+    TScopedEnv TemporaryForTheProgram("TMPDIR", Temporary.Path().string());
     TCliRun Opened = Decrypt(Dir / "secret.vyk", "pw\n");
     EXPECT_EQ(Opened.Out, "top secret\n");
     EXPECT_EQ(Entries(Dir.Path()), Before);
-    // The harness's own files live in Scratch, which is itself in the temporary folder.
-    EXPECT_EQ(Entries(fs::temp_directory_path()), TempBefore);
+    EXPECT_EQ(Entries(Temporary.Path()), std::vector<std::string>{});
 }
 
 TEST_F(CliEndToEnd, DeletesTextFilesOnlyWhenAskedAndOnlyAfterSuccess)
