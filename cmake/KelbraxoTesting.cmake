@@ -14,6 +14,8 @@ function(kelbraxo_add_test name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KELBRAXO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+        PROPERTIES ENVIRONMENT "KELBRAXO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
                    TIMEOUT 300)
+    # Also compiled in, for tests started by hand outside CTest. GUI programs default to offscreen.
+    target_compile_definitions(${name} PRIVATE KELBRAXO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
