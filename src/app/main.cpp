@@ -11,6 +11,7 @@
 #include "formmanager/ProgramUnits.h"
 #include "platform/InstancePeer.h"
 #include "platform/KeyStateX11.h"
+#include "platform/TerminationRequest.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     TMainForm Form;
     RestoreSettings(Form);
     const auto Peer = ServeLaterStarts(Form);
+    HandleTerminationRequests([&Form] { Form.close(); });
     Form.show();
     const int ExitCode = QApplication::exec();
 

@@ -9,7 +9,8 @@ if(KELBRAXO_BUILD_GUI)
         ${CMAKE_CURRENT_LIST_DIR}/InstancePeerServer.cpp
         ${CMAKE_CURRENT_LIST_DIR}/InstancePeerClient.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyStateFilter.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/KeyStateX11.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/KeyStateX11.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TerminationRequest.cpp)
     target_include_directories(kelbraxo_desktop_platform PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(kelbraxo_desktop_platform PUBLIC kelbraxo_platform Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network X11::X11)
 endif()
