@@ -38,7 +38,8 @@ std::string UniqueSuffix()
 TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& Target) : FTarget(ResolveTarget(Target))
 {
     const std::filesystem::path Folder = FTarget.parent_path();
-    const std::string Hidden = "." + FTarget.filename().string();
+    std::string Hidden(1, '.');
+    Hidden += FTarget.filename().native();
     for (int Attempt = 0;; ++Attempt) {
         FTemporary = Folder / (Hidden + UniqueSuffix());
         try {

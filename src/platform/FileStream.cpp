@@ -128,6 +128,13 @@ void TFileStream::DropReadBuffer()
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count)
 {
+    // Small reads inside the buffer are the common case of the block loops.
+    if (FBufferMode == bmRead && Count > 0 && FPosition >= FBufferOffset &&
+        FPosition + Count <= FBufferOffset + FBufferLength) {
+        std::memcpy(Buffer, FBuffer.get() + (FPosition - FBufferOffset), static_cast<size_t>(Count));
+        FPosition += Count;
+        return Count;
+    }
     RequireOpen();
     if (Count <= 0)
         return 0;
@@ -165,6 +172,14 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count)
 
 int64_t TFileStream::Write(const void* Buffer, int64_t Count)
 {
+    if (FBufferMode == bmWrite && !FFailed && Count > 0 && FPosition == FBufferOffset + FBufferLength &&
+        FBufferLength + Count <= BufferSize) {
+        std::memcpy(FBuffer.get() + FBufferLength, Buffer, static_cast<size_t>(Count));
+        FBufferLength += Count;
+        FPosition += Count;
+        FSize = std::max(FSize, FPosition);
+        return Count;
+    }
     RequireOpen();
     if (Count <= 0 || !FWritable || FFailed)
         return 0;
@@ -252,6 +267,8 @@ bool TFileStream::Close()
     if (::close(FHandle) != 0)
         Ok = false;
     FHandle = -1;
+    FBufferMode = bmNone;
+    FBufferLength = 0;
     FFailed = FFailed || !Ok;
     return Ok;
 }

@@ -1,0 +1,196 @@
+// Engine benchmarks. KELBRAXO_BENCH_FILE names a plain file to encrypt (default: a 256 MiB file made
+// in a temporary folder); KELBRAXO_BENCH_DIR is where the work files go.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "crypto/Aes.h"
+#include "crypto/Container.h"
+#include "platform/FileSystem.h"
+#include "platform/KeyState.h"
+#include "platform/Stream.h"
+#include "util/StringList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t MiB = 1024 * 1024;
+
+fs::path WorkFolder()
+{
+    static const fs::path Folder = [] {
+        const char* Dir = std::getenv("KELBRAXO_BENCH_DIR");
+        fs::path Path =
+            Dir ? fs::path(Dir) : fs::temp_directory_path() / ("kelbraxo-bench-" + std::to_string(getpid()));
+        fs::create_directories(Path);
+        return Path;
+    }();
+    return Folder;
+}
+
+void WriteRandomFile(const fs::path& Path, int64_t Size)
+{
+    std::mt19937_64 Random(42);
+    std::ofstream Out(Path, std::ios::binary);
+    std::vector<uint64_t> Chunk(MiB / 8);
+    for (int64_t Done = 0; Done < Size; Done += MiB) {
+        for (auto& Word : Chunk)
+            Word = Random();
+        Out.write(reinterpret_cast<const char*>(Chunk.data()), std::min<int64_t>(MiB, Size - Done));
+    }
+}
+
+// Lines of 20 to 100 characters, like a long note.
+void WriteTextFile(const fs::path& Path, int64_t Size)
+{
+    std::mt19937 Random(7);
+    std::ofstream Out(Path, std::ios::binary);
+    std::string Line;
+    for (int64_t Done = 0; Done < Size;) {
+        Line.assign(20 + Random() % 81, ' ');
+        for (auto& C : Line)
+            C = static_cast<char>('a' + Random() % 27);
+        Line += "\r\n";
+        const int64_t Take = std::min<int64_t>(static_cast<int64_t>(Line.size()), Size - Done);
+        Out.write(Line.data(), Take);
+        Done += Take;
+    }
+}
+
+fs::path PlainFile()
+{
+    static const fs::path Path = [] {
+        if (const char* Given = std::getenv("KELBRAXO_BENCH_FILE"))
+            return fs::path(Given);
+        const fs::path Made = WorkFolder() / "plain-256.bin";
+        WriteRandomFile(Made, 256 * MiB);
+        return Made;
+    }();
+    return Path;
+}
+
+// The desktop program's key-state source answers from a cache; a plain lambda stands in for it.
+struct TKeySourceInstalled
+{
+    TKeySourceInstalled()
+    {
+        SetKeyStateSource([](int) { return false; });
+    }
+};
+
+void BlockCipher(benchmark::State& State, bool Encrypt, bool Hardware)
+{
+    if (Hardware && !AesHardwareAvailable()) {
+        State.SkipWithError("no AES instructions");
+        return;
+    }
+    const TAesKey128 Key = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    TAesKeySchedule Schedule;
+    if (Encrypt)
+        AesExpandEncryptKey(Key, Schedule);
+    else
+        AesExpandDecryptKey(Key, Schedule);
+    const auto Block = Encrypt ? (Hardware ? &AesHardwareEncryptBlock : &AesEncryptBlock)
+                               : (Hardware ? &AesHardwareDecryptBlock : &AesDecryptBlock);
+    TAesBlock Data{};
+    constexpr int BlocksPerRound = 4096;
+    for (auto _ : State) {
+        for (int I = 0; I < BlocksPerRound; ++I)
+            Block(Data, Schedule, Data); // chained, so nothing overlaps
+        benchmark::DoNotOptimize(Data);
+    }
+    State.SetBytesProcessed(State.iterations() * BlocksPerRound * 16);
+}
+
+void EncryptFile(benchmark::State& State, bool Hardware)
+{
+    static TKeySourceInstalled KeySource;
+    AesAllowHardware(Hardware);
+    const fs::path Source = PlainFile();
+    const fs::path Target = WorkFolder() / "bench-out.vyk";
+    int64_t Reports = 0;
+    int64_t Plain = 0;
+    for (auto _ : State) {
+        Plain = EncryptFileToContainer(StringFromPath(Source), StringFromPath(Target), u"benchmark password",
+                                       [&](TStream& Read) {
+                                           Reports += Read.GetPosition() <= Read.GetSize();
+                                           return true;
+                                       });
+        if (Plain <= 0)
+            State.SkipWithError("encryption failed");
+    }
+    AesAllowHardware(true);
+    State.SetBytesProcessed(State.iterations() * Plain);
+    State.counters["reports"] = benchmark::Counter(static_cast<double>(Reports) / State.iterations());
+    fs::remove(Target);
+}
+
+int64_t StatusValueKiB(const char* Name)
+{
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line)) {
+        if (Line.rfind(Name, 0) == 0)
+            return std::atoll(Line.c_str() + std::strlen(Name));
+    }
+    return -1;
+}
+
+// Resets the process's peak resident size to what it holds now.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void DecryptToLines(benchmark::State& State)
+{
+    static TKeySourceInstalled KeySource;
+    const int64_t PlainSize = 100 * MiB;
+    const fs::path Text = WorkFolder() / "text-100.txt";
+    const fs::path Container = WorkFolder() / "text-100.vyk";
+    if (!fs::exists(Container)) {
+        WriteTextFile(Text, PlainSize);
+        if (EncryptFileToContainer(StringFromPath(Text), StringFromPath(Container), u"pw", nullptr) != PlainSize) {
+            State.SkipWithError("could not make the container");
+            return;
+        }
+        fs::remove(Text);
+    }
+    double PeakAboveStart = 0;
+    int Lines = 0;
+    for (auto _ : State) {
+        ResetPeakMemory();
+        const int64_t Start = StatusValueKiB("VmRSS:");
+        {
+            TStringList Loaded;
+            if (DecryptContainerToLines(StringFromPath(Container), u"pw", Loaded, nullptr) != PlainSize)
+                State.SkipWithError("decryption failed");
+            Lines = Loaded.Count();
+        }
+        PeakAboveStart = std::max(PeakAboveStart, double(StatusValueKiB("VmHWM:") - Start) * 1024);
+    }
+    State.SetBytesProcessed(State.iterations() * PlainSize);
+    State.counters["lines"] = Lines;
+    State.counters["peak_MiB"] = PeakAboveStart / MiB;
+    State.counters["peak_x_plain"] = PeakAboveStart / PlainSize;
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BlockCipher, table_encrypt, true, false);
+BENCHMARK_CAPTURE(BlockCipher, table_decrypt, false, false);
+BENCHMARK_CAPTURE(BlockCipher, hardware_encrypt, true, true);
+BENCHMARK_CAPTURE(BlockCipher, hardware_decrypt, false, true);
+BENCHMARK_CAPTURE(EncryptFile, hardware, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(EncryptFile, table, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(DecryptToLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+BENCHMARK_MAIN();
