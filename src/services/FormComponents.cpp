@@ -44,13 +44,21 @@ void SetPageCaption(QWidget* Page, QStackedWidget* Stack, const QString& Text)
     Page->setWindowTitle(Text);
 }
 
+// Qt's own parts hold the form's widgets only as the pages of a tab widget or the contents of a
+// scroll area; the rest (tab bars with their scroll buttons, scroll bars) belongs to Qt.
+bool HoldsFormWidgets(const QObject* QtPart)
+{
+    return qobject_cast<const QStackedWidget*>(QtPart) != nullptr ||
+           QtPart->objectName() == QLatin1String("qt_scrollarea_viewport");
+}
+
 void CollectOwned(const QObject* Parent, QList<QObject*>& Owned)
 {
     for (QObject* Child : Parent->children()) {
         const bool QtPart = IsQtPart(Child);
         if (!QtPart && !Child->objectName().isEmpty())
             Owned.append(Child);
-        if (qobject_cast<QDialog*>(Child) == nullptr)
+        if (qobject_cast<QDialog*>(Child) == nullptr && (!QtPart || HoldsFormWidgets(Child)))
             CollectOwned(Child, Owned);
     }
 }

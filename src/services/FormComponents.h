@@ -26,8 +26,9 @@ enum class TComponentKind {
 TComponentKind ComponentKind(const QObject* Component);
 
 // The components a form owns, in index order: its descendants in creation order, depth first, that
-// carry an object name (the names of the form description). Objects named "qt_…" are Qt's own parts
-// and are passed through, not listed; the insides of dialogs are theirs, not the form's.
+// carry an object name (the names of the form description). Objects named "qt_…" are Qt's own parts:
+// never listed, and looked into only where they hold the form's widgets (tab pages, scroll-area
+// contents). The insides of dialogs are theirs, not the form's.
 QList<QObject*> OwnedComponents(const QWidget* Form);
 
 // A control is a widget on the form; dialogs and menus are separate windows and are not.
