@@ -90,8 +90,12 @@ template <typename TUnitAt, typename TEmit> void SplitLines(size_t Length, TUnit
 size_t CountLineEnds(std::string_view Bytes)
 {
     size_t Count = 0;
-    for (const char Byte : Bytes)
-        Count += Byte == '\n' || Byte == '\r';
+    for (size_t Index = 0; Index < Bytes.size(); ++Index) {
+        if (Bytes[Index] == '\n')
+            ++Count;
+        else if (Bytes[Index] == '\r' && (Index + 1 == Bytes.size() || Bytes[Index + 1] != '\n'))
+            ++Count;
+    }
     return Count;
 }
 
