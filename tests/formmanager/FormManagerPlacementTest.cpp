@@ -1,0 +1,236 @@
+#include <QApplication>
+#include <QWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "ScopedEnv.h"
+#include "formmanager/FormManager.h"
+
+namespace {
+
+const String AppKey = u"Software\\Brelmacore\\Kelbraxo\\1.0";
+const QRect Designed(200, 150, 100, 90);
+using TStoredValues = std::vector<std::pair<String, int32_t>>;
+
+class FormManagerPlacement : public testing::Test
+{
+protected:
+    void SetUp() override { AppRegistryKey = AppKey; }
+    void TearDown() override { AppRegistryKey.clear(); }
+
+    static void Store(const String& Key, const TStoredValues& Values)
+    {
+        TRegistry Registry(KEY_WRITE);
+        ASSERT_TRUE(Registry.OpenKey(Key, true));
+        for (const auto& [Name, Value] : Values)
+            Registry.WriteInteger(Name, Value);
+    }
+
+    static int32_t Stored(const String& Key, const String& Name)
+    {
+        TRegistry Registry(KEY_READ);
+        if (!Registry.OpenKey(Key, false) || !Registry.ValueExists(Name))
+            return INT32_MIN;
+        return Registry.ReadInteger(Name);
+    }
+
+    static QRect Placed(const QWidget& Window) { return QRect(Window.pos(), Window.size()); }
+
+    static void DesignedWindow(QWidget& Window)
+    {
+        Window.resize(Designed.size());
+        Window.move(Designed.topLeft());
+    }
+
+    static void Settle() { QApplication::processEvents(); }
+
+    TTempHive Hive;
+};
+
+TEST_F(FormManagerPlacement, FirstRunKeepsTheDesignAndExitStoresTenValuesInOrder)
+{
+    QWidget Window;
+    DesignedWindow(Window);
+    TFormManager::ReadPlacement(&Window);
+    EXPECT_EQ(Placed(Window), Designed);
+    EXPECT_FALSE(std::filesystem::exists(Hive.UserConfig() / "kelbraxo" / "registry.reg"));
+
+    Window.show();
+    Settle();
+    TFormManager::WritePlacement(&Window);
+
+    const std::pair<const char*, int32_t> Expected[] = {
+        {"WinFlags", 0},          {"WinShowCmd", 1},         {"WinMinPosX", -1},      {"WinMinPosY", -1},
+        {"WinMaxPosX", -1},       {"WinMaxPosY", -1},        {"WinNormPosLeft", 200}, {"WinNormPosTop", 150},
+        {"WinNormPosRight", 300}, {"WinNormPosBottom", 240},
+    };
+    const std::string Text = ReadFileBytes(Hive.UserConfig() / "kelbraxo" / "registry.reg");
+    size_t Previous = 0;
+    for (const auto& [Name, Value] : Expected) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(Stored(AppKey, String(Name, Name + std::strlen(Name))), Value);
+        const size_t At = Text.find(std::string("\"") + Name + "\"");
+        ASSERT_NE(At, std::string::npos);
+        EXPECT_GT(At, Previous);
+        Previous = At;
+    }
+}
+
+TEST_F(FormManagerPlacement, NormalWindowReopensWhereItWas)
+{
+    QWidget First;
+    First.show();
+    First.resize(333, 222);
+    First.move(44, 55);
+    Settle();
+    TFormManager::WritePlacement(&First);
+
+    QWidget Second;
+    DesignedWindow(Second);
+    TFormManager::ReadPlacement(&Second);
+    Second.show();
+    Settle();
+    EXPECT_EQ(Placed(Second), QRect(44, 55, 333, 222));
+    EXPECT_EQ(Second.windowState(), Qt::WindowNoState);
+}
+
+TEST_F(FormManagerPlacement, MaximisedWindowReopensMaximisedAndRestoresToItsRectangle)
+{
+    const QRect Before(60, 50, 320, 240);
+    {
+        QWidget First;
+        First.show();
+        First.resize(Before.size());
+        First.move(Before.topLeft());
+        Settle();
+        First.showMaximized();
+        Settle();
+        ASSERT_TRUE(First.isMaximized());
+        TFormManager::WritePlacement(&First);
+    }
+    EXPECT_EQ(Stored(AppKey, u"WinShowCmd"), 3);
+    EXPECT_EQ(Stored(AppKey, u"WinNormPosRight"), Before.x() + Before.width());
+
+    QWidget Second;
+    DesignedWindow(Second);
+    TFormManager::ReadPlacement(&Second);
+    Second.show();
+    Settle();
+    EXPECT_TRUE(Second.isMaximized());
+    EXPECT_NE(Placed(Second), Before);
+
+    Second.showNormal();
+    Settle();
+    EXPECT_FALSE(Second.isMaximized());
+    EXPECT_EQ(Placed(Second), Before);
+}
+
+TEST_F(FormManagerPlacement, MissingValuesTakeTheirDefaults)
+{
+    const struct
+    {
+        const char* Label;
+        TStoredValues Values;
+        QRect Expected;
+    } Cases[] = {
+        {"key without placement values", {}, QRect(5, 5, 640, 480)},
+        {"left and right missing", {{u"WinNormPosTop", 50}, {u"WinNormPosBottom", 250}}, QRect(5, 50, 640, 200)},
+        {"only the rectangle",
+         {{u"WinNormPosLeft", 10}, {u"WinNormPosTop", 20}, {u"WinNormPosRight", 110}, {u"WinNormPosBottom", 70}},
+         QRect(10, 20, 100, 50)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        TTempHive CaseHive;
+        Store(AppKey, Case.Values);
+        QWidget Window;
+        DesignedWindow(Window);
+        TFormManager::ReadPlacement(&Window);
+        EXPECT_EQ(Placed(Window), Case.Expected);
+        EXPECT_EQ(Window.windowState(), Qt::WindowNoState);
+    }
+}
+
+TEST_F(FormManagerPlacement, RectangleThatIsEmptyOrInvertedAppliesNothing)
+{
+    const struct
+    {
+        const char* Label;
+        int32_t Left;
+        int32_t Right;
+    } Cases[] = {{"right equals left", 100, 100}, {"right left of left", 300, 100}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        TTempHive CaseHive;
+        Store(AppKey, {{u"WinShowCmd", 3}, {u"WinNormPosLeft", Case.Left}, {u"WinNormPosRight", Case.Right}});
+        QWidget Window;
+        DesignedWindow(Window);
+        TFormManager::ReadPlacement(&Window);
+        EXPECT_EQ(Placed(Window), Designed);
+        EXPECT_EQ(Window.windowState(), Qt::WindowNoState);
+    }
+}
+
+TEST_F(FormManagerPlacement, BadStoredValuesRaiseAndApplyNothing)
+{
+    const struct
+    {
+        const char* Label;
+        std::function<void(TRegistry&)> Store;
+        std::function<void(QWidget&)> Read;
+    } Cases[] = {
+        {"negative flags", [](TRegistry& R) { R.WriteInteger(u"WinFlags", -1); },
+         [](QWidget& W) { EXPECT_THROW(TFormManager::ReadPlacement(&W), std::out_of_range); }},
+        {"negative show command", [](TRegistry& R) { R.WriteInteger(u"WinShowCmd", INT32_MIN); },
+         [](QWidget& W) { EXPECT_THROW(TFormManager::ReadPlacement(&W), std::out_of_range); }},
+        {"text where a number belongs", [](TRegistry& R) { R.WriteString(u"WinNormPosTop", u"5"); },
+         [](QWidget& W) { EXPECT_THROW(TFormManager::ReadPlacement(&W), ERegistryException); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        TTempHive CaseHive;
+        {
+            TRegistry Registry(KEY_WRITE);
+            ASSERT_TRUE(Registry.OpenKey(AppKey, true));
+            Registry.WriteInteger(u"WinNormPosLeft", 10);
+            Case.Store(Registry);
+        }
+        QWidget Window;
+        DesignedWindow(Window);
+        Case.Read(Window);
+        EXPECT_EQ(Placed(Window), Designed);
+    }
+}
+
+TEST_F(FormManagerPlacement, EmptyApplicationKeyTouchesNothing)
+{
+    Store(u"", {{u"WinNormPosLeft", 10}, {u"WinNormPosRight", 20}});
+    AppRegistryKey.clear();
+    QWidget Window;
+    DesignedWindow(Window);
+    TFormManager::ReadPlacement(&Window);
+    EXPECT_EQ(Placed(Window), Designed);
+    TFormManager::WritePlacement(&Window);
+    EXPECT_EQ(Stored(u"", u"WinShowCmd"), INT32_MIN);
+}
+
+TEST_F(FormManagerPlacement, ExFormsKeepTheirPlacementInASubKey)
+{
+    const String SubKey = u"Editor\\Main";
+    QWidget First;
+    First.resize(210, 160);
+    First.move(70, 80);
+    TFormManager::WritePlacementEx(SubKey, &First);
+    EXPECT_EQ(Stored(AppKey + u"\\" + SubKey, u"WinNormPosLeft"), 70);
+    EXPECT_EQ(Stored(AppKey, u"WinNormPosLeft"), INT32_MIN);
+
+    QWidget Second;
+    DesignedWindow(Second);
+    TFormManager::ReadPlacementEx(SubKey, &Second);
+    EXPECT_EQ(Placed(Second), QRect(70, 80, 210, 160));
+}
+
+} // namespace

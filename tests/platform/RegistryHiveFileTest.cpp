@@ -1,0 +1,153 @@
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "ScopedEnv.h"
+#include "platform/Registry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const String AppKey = u"Software\\Brelmacore\\Kelbraxo\\1.0";
+
+fs::path UserHive(const TTempHive& Hive)
+{
+    return Hive.UserConfig() / "kelbraxo" / "registry.reg";
+}
+
+void WriteHiveText(const TTempHive& Hive, const std::string& Text)
+{
+    fs::create_directories(UserHive(Hive).parent_path());
+    TTempDir Scratch;
+    fs::copy_file(Scratch.WriteFile("hive", Text), UserHive(Hive), fs::copy_options::overwrite_existing);
+}
+
+std::vector<fs::path> DamagedCopies(const TTempHive& Hive)
+{
+    std::vector<fs::path> Found;
+    for (const auto& Entry : fs::directory_iterator(UserHive(Hive).parent_path()))
+        if (Entry.path().filename().string().starts_with("registry.reg.damaged-"))
+            Found.push_back(Entry.path());
+    return Found;
+}
+
+TEST(RegistryHiveFile, ReadsAFileAsRegeditWritesIt)
+{
+    TTempHive Hive;
+    WriteHiveText(Hive, "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                        "\r\n"
+                        "; written by hand\r\n"
+                        "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0]\r\n"
+                        "@=\"default\"\r\n"
+                        "\"Language\"=dword:0000000A\r\n"
+                        "\"Path\"=\"C:\\\\Daten\\\\\\\"x\\\"\"\r\n"
+                        "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+                        "\"Blob\"=hex:01,02,03,\\\r\n"
+                        "  04,05\r\n"
+                        "\r\n"
+                        "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0\\Options]\r\n"
+                        "\"DeleteAfterEncrypt\"=dword:00000001\r\n");
+    TRegistry Registry(KEY_READ);
+    ASSERT_TRUE(Registry.OpenKey(AppKey, false));
+    EXPECT_EQ(Registry.ReadString(u""), u"default");
+    EXPECT_EQ(Registry.ReadInteger(u"Language"), 10);
+    EXPECT_EQ(Registry.ReadString(u"Path"), u"C:\\Daten\\\"x\"");
+    EXPECT_EQ(Registry.ReadString(u"Expand"), u"%A%");
+    EXPECT_EQ(Registry.ReadBinaryData(u"Blob"), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    ASSERT_TRUE(Registry.OpenKey(u"Options", false));
+    EXPECT_EQ(Registry.ReadInteger(u"DeleteAfterEncrypt"), 1);
+}
+
+TEST(RegistryHiveFile, WritesReadableRegText)
+{
+    TTempHive Hive;
+    {
+        TRegistry Registry(KEY_WRITE);
+        ASSERT_TRUE(Registry.OpenKey(AppKey + u"\\Options", true));
+        Registry.WriteInteger(u"DeleteAfterEncrypt", 1);
+        Registry.WriteString(u"Name", u"a \"b\" \\ c");
+        Registry.WriteString(u"Two lines", u"a\nb");
+        const uint8_t Bytes[] = {0xDE, 0xAD};
+        Registry.WriteBinaryData(u"Blob", Bytes, sizeof Bytes);
+        Registry.WriteExpandString(u"Expand", u"%A%");
+        Registry.WriteInteger(u"", -2);
+    }
+    EXPECT_EQ(ReadFileBytes(UserHive(Hive)), "Windows Registry Editor Version 5.00\n"
+                                             "\n"
+                                             "[HKEY_CURRENT_USER\\Software]\n"
+                                             "\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Brelmacore]\n"
+                                             "\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo]\n"
+                                             "\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0]\n"
+                                             "\n"
+                                             "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0\\Options]\n"
+                                             "\"DeleteAfterEncrypt\"=dword:00000001\n"
+                                             "\"Name\"=\"a \\\"b\\\" \\\\ c\"\n"
+                                             "\"Two lines\"=hex(1):61,00,0a,00,62,00,00,00\n"
+                                             "\"Blob\"=hex:de,ad\n"
+                                             "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n"
+                                             "@=dword:fffffffe\n");
+    struct stat Info
+    {
+    };
+    ASSERT_EQ(::stat(UserHive(Hive).c_str(), &Info), 0);
+    EXPECT_EQ(Info.st_mode & 0777, 0600u);
+}
+
+TEST(RegistryHiveFile, DamagedHiveReadsEmptyAndIsMovedAsideOnTheNextWrite)
+{
+    const struct
+    {
+        const char* Label;
+        std::string Text;
+    } Cases[] = {
+        {"binary garbage", std::string("\x00\x01\xFE\xFF garbage \x80\x81", 16)},
+        {"truncated value", "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software]\n\"A\"=dwo"},
+        {"bad number", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:zz\n"},
+        {"number too long",
+         "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:123456789\n"},
+        {"bad hex byte", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software]\n\"A\"=hex:1,2g\n"},
+        {"unclosed quote", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software]\n\"A=\"x\n"},
+        {"value before any key", "Windows Registry Editor Version 5.00\n\"A\"=dword:00000001\n"},
+        {"other root", "Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\Software]\n"},
+        {"no header", "[HKEY_CURRENT_USER\\Software]\n\"A\"=dword:00000001\n"},
+        {"invalid UTF-8", "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\Software\\\xC3\x28]\n"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        TTempHive Hive;
+        WriteHiveText(Hive, Case.Text);
+        {
+            TRegistry Registry(KEY_READ);
+            EXPECT_FALSE(Registry.OpenKey(u"Software", false));
+        }
+        EXPECT_EQ(ReadFileBytes(UserHive(Hive)), Case.Text) << "a read leaves the file alone";
+        {
+            TRegistry Registry(KEY_WRITE);
+            ASSERT_TRUE(Registry.OpenKey(AppKey, true));
+            Registry.WriteInteger(u"After", 1);
+        }
+        const auto Copies = DamagedCopies(Hive);
+        ASSERT_EQ(Copies.size(), 1u);
+        EXPECT_EQ(ReadFileBytes(Copies.front()), Case.Text);
+        TRegistry Registry(KEY_READ);
+        ASSERT_TRUE(Registry.OpenKey(AppKey, false));
+        EXPECT_EQ(Registry.ReadInteger(u"After"), 1);
+    }
+}
+
+TEST(RegistryHiveFile, EmptyFileIsAnEmptyHive)
+{
+    TTempHive Hive;
+    WriteHiveText(Hive, "");
+    {
+        TRegistry Registry(KEY_WRITE);
+        ASSERT_TRUE(Registry.OpenKey(AppKey, true));
+    }
+    EXPECT_TRUE(DamagedCopies(Hive).empty());
+}
+
+} // namespace
