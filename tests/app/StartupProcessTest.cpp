@@ -1,0 +1,224 @@
+#include <QProcess>
+#include <QString>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "StartupSupport.h"
+#include "platform/InstanceLock.h"
+#include "platform/InstancePeer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Utf16Bytes(const QString& Text)
+{
+    const std::u16string Units = Text.toStdU16String() + u'\0';
+    return std::string(reinterpret_cast<const char*>(Units.data()), Units.size() * 2);
+}
+
+// This test process plays the running instance: it holds the lock and serves a window with a given
+// title, recording what a second start asks of it.
+class TPlayedFirstInstance : public testing::Test
+{
+protected:
+    TDesktopSession Session;
+    TInstanceLock Lock{"Kelbraxo"};
+    String Title = u"Kelbraxo 1.0";
+    int ShowRequests = 0;
+    int HandOffs = 0;
+    COPYDATASTRUCT LastRecord;
+    std::string LastBytes;
+    bool SenderWaitedForHandler = false;
+    QProcess Second;
+    std::unique_ptr<TInstancePeerServer> Server;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Lock.Held());
+        TInstancePeerHandlers Handlers;
+        Handlers.OnTitle = [this] { return Title; };
+        Handlers.OnShow = [this] { ++ShowRequests; };
+        Handlers.OnCopyData = [this](const COPYDATASTRUCT& Data) {
+            ++HandOffs;
+            LastRecord = Data;
+            LastBytes.assign(static_cast<const char*>(Data.lpData), Data.cbData);
+            // Stand in for the prompt and the decryption: the sender must still be waiting afterwards.
+            for (int Round = 0; Round < 30; ++Round) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                std::this_thread::sleep_for(10ms);
+            }
+            SenderWaitedForHandler = Second.state() == QProcess::Running;
+        };
+        Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
+        ASSERT_TRUE(Server->Listen(Session.Runtime() / "Kelbraxo.socket"));
+    }
+
+    // Runs a second start to its end and returns its exit code.
+    int RunSecond(const QStringList& Arguments)
+    {
+        StartProgram(Second, Arguments);
+        EXPECT_TRUE(ProcessUntil([this] { return Second.state() == QProcess::NotRunning; }));
+        return Second.exitStatus() == QProcess::NormalExit ? Second.exitCode() : -1;
+    }
+};
+
+TEST_F(TPlayedFirstInstance, SecondStartBringsTheWindowForwardAndHandsOverItsPath)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Path;
+        uint32_t ExpectedSize;
+    };
+    const TCase Cases[] = {
+        {"ten characters", QStringLiteral("/tmp/a.txt"), 22},
+        {"beyond ASCII", QStringLiteral("/tmp/Grüße €.vyk"), (16 + 1) * 2},
+        {"255 characters", QStringLiteral("/") + QString(254, QLatin1Char('n')), 512},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ShowRequests = HandOffs = 0;
+        SenderWaitedForHandler = false;
+        EXPECT_EQ(RunSecond({Case.Path}), 0);
+        EXPECT_EQ(ShowRequests, 1);
+        ASSERT_EQ(HandOffs, 1);
+        EXPECT_EQ(LastRecord.dwData, 0u);
+        EXPECT_EQ(LastRecord.cbData, Case.ExpectedSize);
+        EXPECT_EQ(LastBytes, Utf16Bytes(Case.Path)) << "the path with its terminating null";
+        EXPECT_TRUE(SenderWaitedForHandler) << "the second start ended before the hand-off was dealt with";
+    }
+}
+
+TEST_F(TPlayedFirstInstance, SecondStartWithoutAPathToHandOverOnlyBringsTheWindowForward)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Arguments;
+    };
+    // A path the window would cut to 255 characters could name another file: it is not sent at all.
+    const TCase Cases[] = {
+        {"no argument", {}},
+        {"256 characters", {QStringLiteral("/") + QString(255, QLatin1Char('n'))}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ShowRequests = HandOffs = 0;
+        EXPECT_EQ(RunSecond(Case.Arguments), 0);
+        EXPECT_EQ(ShowRequests, 1);
+        EXPECT_EQ(HandOffs, 0);
+    }
+}
+
+TEST_F(TPlayedFirstInstance, WindowWhoseTitleDoesNotBeginWithTheProductIsLeftAlone)
+{
+    for (const String& Other : {String(u"kelbraxo 1.0"), String(u"Notes"), String()}) {
+        SCOPED_TRACE(QString::fromStdU16String(Other).toStdString());
+        Title = Other;
+        ShowRequests = HandOffs = 0;
+        EXPECT_EQ(RunSecond({QStringLiteral("/tmp/a.txt")}), 0);
+        EXPECT_EQ(ShowRequests, 0);
+        EXPECT_EQ(HandOffs, 0);
+    }
+}
+
+// The real program on both sides.
+class TTwoPrograms : public testing::Test
+{
+protected:
+    TDesktopSession Session;
+    QProcess First;
+
+    void TearDown() override
+    {
+        if (First.state() != QProcess::NotRunning) {
+            First.kill();
+            First.waitForFinished();
+        }
+    }
+
+    // Starts the first instance and waits until its window answers later starts.
+    void StartFirst()
+    {
+        StartProgram(First, {});
+        const auto Endpoint = Session.Runtime() / "Kelbraxo.socket";
+        ASSERT_TRUE(ProcessUntil([&] {
+            if (First.state() == QProcess::NotRunning)
+                return true;
+            const auto Title = PeerRequestTitle(Endpoint);
+            return Title.has_value();
+        }));
+        ASSERT_EQ(First.state(), QProcess::Running);
+        EXPECT_EQ(PeerRequestTitle(Endpoint), String(u"Kelbraxo 1.0"));
+    }
+
+    // Ends the first instance as a logout would; it keeps its settings on the way out.
+    int EndFirst()
+    {
+        kill(static_cast<pid_t>(First.processId()), SIGTERM);
+        EXPECT_TRUE(ProcessUntil([this] { return First.state() == QProcess::NotRunning; }));
+        return First.exitStatus() == QProcess::NormalExit ? First.exitCode() : -1;
+    }
+
+    std::filesystem::path UserHive() const { return Session.Hive().UserConfig() / "kelbraxo" / "registry.reg"; }
+};
+
+TEST_F(TTwoPrograms, SecondStartWithoutArgumentEndsAtOnceAndLeavesTheFirstRunning)
+{
+    StartFirst();
+    QProcess Second;
+    StartProgram(Second, {});
+    ASSERT_TRUE(ProcessUntil([&] { return Second.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Second.exitCode(), 0);
+    EXPECT_EQ(First.state(), QProcess::Running);
+    EXPECT_EQ(EndFirst(), 0);
+
+    // Only the first instance wrote settings; the lock went with it, so a new start is a first one again.
+    EXPECT_NE(ReadFileBytes(UserHive()).find("\"DeleteAfterEncrypt\"=dword:00000000"), std::string::npos);
+    StartFirst();
+    EXPECT_EQ(EndFirst(), 0);
+}
+
+TEST_F(TTwoPrograms, DamagedSettingsKeepTheirDefaultsAndAreRepairedAtExit)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Stored;   // lines under the application key
+        const char* Expected; // what the hive holds after the program has ended
+    };
+    const TCase Cases[] = {
+        {"option of the wrong type", "[Options]\n\"DeleteAfterEncrypt\"=\"yes\"\n",
+         "\"DeleteAfterEncrypt\"=dword:00000000"},
+        {"any number but 0 is on", "[Options]\n\"DeleteAfterEncrypt\"=dword:ffffffff\n",
+         "\"DeleteAfterEncrypt\"=dword:00000001"},
+        {"option on survives", "[Options]\n\"DeleteAfterEncrypt\"=dword:00000001\n",
+         "\"DeleteAfterEncrypt\"=dword:00000001"},
+        {"negative placement flags", "\"WinFlags\"=dword:ffffffff\n", "\"WinFlags\"=dword:00000000"},
+        {"placement of the wrong type", "\"WinShowCmd\"=\"normal\"\n", "\"WinShowCmd\"=dword:00000001"},
+    };
+    const std::string Key = "HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0";
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::string Stored = Case.Stored;
+        const std::string Section = Stored.starts_with("[Options]") ? "[" + Key + "\\Options]" : "[" + Key + "]";
+        if (Stored.starts_with("[Options]"))
+            Stored.erase(0, std::string("[Options]\n").size());
+        std::filesystem::create_directories(UserHive().parent_path());
+        std::filesystem::remove(UserHive());
+        {
+            TTempDir Scratch;
+            const auto Written =
+                Scratch.WriteFile("hive.reg", "Windows Registry Editor Version 5.00\n\n" + Section + "\n" + Stored);
+            std::filesystem::copy_file(Written, UserHive());
+        }
+        StartFirst();
+        EXPECT_EQ(EndFirst(), 0);
+        EXPECT_NE(ReadFileBytes(UserHive()).find(Case.Expected), std::string::npos) << ReadFileBytes(UserHive());
+    }
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+// Shared by the start-up tests: a private runtime folder and a temporary hive for the program's
+// processes, and a way to run the real program beside the test.
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+#include <thread>
+
+#include "ScopedEnv.h"
+#include "TempDir.h"
+
+// Serves the test's event loop until Done holds; the bound only keeps a broken build from hanging.
+inline bool ProcessUntil(const std::function<bool()>& Done)
+{
+    using namespace std::chrono_literals;
+    const auto Deadline = std::chrono::steady_clock::now() + 30s;
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > Deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// The session of one desktop user: their runtime folder (where the instance lock and the window's
+// socket live) and their settings, both fresh and inherited by the programs the test starts.
+class TDesktopSession
+{
+public:
+    TDesktopSession() : FRuntimeEnv("XDG_RUNTIME_DIR", MakeRuntime(FRuntime).string()) {}
+
+    std::filesystem::path Runtime() const { return FRuntime.Path() / "run"; }
+    const TTempHive& Hive() const { return FHive; }
+
+private:
+    static std::filesystem::path MakeRuntime(const TTempDir& Dir)
+    {
+        const auto Folder = Dir.Path() / "run";
+        std::filesystem::create_directory(Folder);
+        chmod(Folder.c_str(), 0700);
+        return Folder;
+    }
+
+    TTempHive FHive;
+    TTempDir FRuntime;
+    TScopedEnv FRuntimeEnv;
+};
+
+// Starts the real program with Arguments, headless, in the test's environment.
+inline void StartProgram(QProcess& Program, const QStringList& Arguments)
+{
+    Program.setProgram(QStringLiteral(KELBRAXO_PROGRAM));
+    Program.setArguments(Arguments);
+    Program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Program.start();
+}

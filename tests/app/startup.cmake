@@ -1,0 +1,7 @@
+# Start-up with the real program: a second start against a running first instance.
+if(KELBRAXO_BUILD_GUI AND TARGET kelbraxo)
+    kelbraxo_add_test(test_startup_processes GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupProcessTest.cpp
+        LIBS kelbraxo_desktop_platform)
+    target_compile_definitions(test_startup_processes PRIVATE KELBRAXO_PROGRAM="$<TARGET_FILE:kelbraxo>")
+    add_dependencies(test_startup_processes kelbraxo)
+endif()
