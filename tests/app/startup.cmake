@@ -5,3 +5,12 @@ if(KELBRAXO_BUILD_GUI AND TARGET kelbraxo)
     target_compile_definitions(test_startup_processes PRIVATE KELBRAXO_PROGRAM="$<TARGET_FILE:kelbraxo>")
     add_dependencies(test_startup_processes kelbraxo)
 endif()
+
+# The same hand-off into a real main window that asks for the password.
+if(KELBRAXO_BUILD_GUI AND TARGET kelbraxo AND TARGET kelbraxo_app)
+    kelbraxo_add_test(test_startup_handoff_window GUI
+        SOURCES ${CMAKE_CURRENT_LIST_DIR}/StartupHandOffWindowTest.cpp
+        LIBS kelbraxo_app kelbraxo_crypto kelbraxo_desktop_platform)
+    target_compile_definitions(test_startup_handoff_window PRIVATE KELBRAXO_PROGRAM="$<TARGET_FILE:kelbraxo>")
+    add_dependencies(test_startup_handoff_window kelbraxo)
+endif()
