@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <unistd.h>
 
@@ -59,6 +60,18 @@ TEST(LoadLibraryW, FindsBareNamesBesideTheProgram)
     EXPECT_NE(GetProcAddress(Library, "GetResStr"), nullptr);
     EXPECT_EQ(GetProcAddress(Library, "NoSuchExport"), nullptr);
     EXPECT_TRUE(FreeLibrary(Library));
+}
+
+TEST(LoadLibraryW, ProgramsEnglishLibraryKnowsNoNumbers)
+{
+    TLibraryManager Manager(Utf8ToString(KELBRAXO_ENGLISH_LIBRARY));
+    ASSERT_TRUE(Manager.IsLoaded());
+    void* Address = nullptr;
+    ASSERT_TRUE(Manager.GetProcAddr(u"GetResStr", Address));
+    const auto GetResStr = reinterpret_cast<std::int32_t (*)(std::int32_t, char16_t*, std::int32_t)>(Address);
+    char16_t Buffer[4096];
+    for (std::int32_t ResID : {1, 10, 1001, INT_MAX})
+        EXPECT_EQ(GetResStr(ResID, Buffer, 4096), 0);
 }
 
 TEST(LoadLibraryW, NeverSearchesTheCurrentDirectory)
