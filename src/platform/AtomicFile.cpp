@@ -44,6 +44,7 @@ TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& Target) : FTar
         FTemporary = Folder / (Hidden + UniqueSuffix());
         try {
             FStream = std::make_unique<TFileStream>(FTemporary, fmCreateNew);
+            FStream->SetWriteBehind(true);
             break;
         } catch (const EFOpenError& Error) {
             if (Error.ErrorCode() != EEXIST || Attempt >= 100)

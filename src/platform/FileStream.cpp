@@ -31,6 +31,19 @@ int OpenFlags(TFileOpenMode Mode)
     return O_RDONLY;
 }
 
+// Cipher blocks are 16 bytes; a fixed-size copy compiles to two moves instead of a call.
+inline void CopyBytes(void* To, const void* From, int64_t Count)
+{
+    if (Count == 16)
+        std::memcpy(To, From, 16);
+    else
+        std::memcpy(To, From, static_cast<size_t>(Count));
+}
+
+// Written data is handed to the disk in pieces of this size while writing goes on, so that a final
+// Sync has little left to wait for.
+constexpr int64_t WriteBehindChunk = 8 * 1024 * 1024;
+
 } // namespace
 
 TFileStream::TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive)
@@ -67,10 +80,9 @@ TFileStream::~TFileStream()
     }
 }
 
-void TFileStream::RequireOpen() const
+void TFileStream::RaiseClosed()
 {
-    if (FHandle < 0)
-        throw EStreamError("file stream is closed");
+    throw EStreamError("file stream is closed");
 }
 
 int64_t TFileStream::ReadAt(void* Buffer, int64_t Count, int64_t Offset)
@@ -115,6 +127,8 @@ bool TFileStream::FlushBuffer()
     const bool Written = !FFailed && WriteAt(FBuffer.get(), FBufferLength, FBufferOffset);
     FBufferOffset += FBufferLength;
     FBufferLength = 0;
+    if (Written && FWriteBehind)
+        StartWriteBack(FBufferOffset);
     return Written;
 }
 
@@ -131,7 +145,7 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count)
     // Small reads inside the buffer are the common case of the block loops.
     if (FBufferMode == bmRead && Count > 0 && FPosition >= FBufferOffset &&
         FPosition + Count <= FBufferOffset + FBufferLength) {
-        std::memcpy(Buffer, FBuffer.get() + (FPosition - FBufferOffset), static_cast<size_t>(Count));
+        CopyBytes(Buffer, FBuffer.get() + (FPosition - FBufferOffset), Count);
         FPosition += Count;
         return Count;
     }
@@ -174,7 +188,7 @@ int64_t TFileStream::Write(const void* Buffer, int64_t Count)
 {
     if (FBufferMode == bmWrite && !FFailed && Count > 0 && FPosition == FBufferOffset + FBufferLength &&
         FBufferLength + Count <= BufferSize) {
-        std::memcpy(FBuffer.get() + FBufferLength, Buffer, static_cast<size_t>(Count));
+        CopyBytes(FBuffer.get() + FBufferLength, Buffer, Count);
         FBufferLength += Count;
         FPosition += Count;
         FSize = std::max(FSize, FPosition);
@@ -202,6 +216,8 @@ int64_t TFileStream::Write(const void* Buffer, int64_t Count)
                 return 0;
             FPosition += Count;
             FBufferOffset = FPosition;
+            if (FWriteBehind)
+                StartWriteBack(FPosition);
             FSize = std::max(FSize, FPosition);
             return Count;
         }
@@ -242,6 +258,17 @@ void TFileStream::SetSize(int64_t NewSize)
         throw EStreamError(std::string("cannot set file size: ") + std::strerror(errno));
     FSize = NewSize;
     FPosition = std::min(FPosition, FSize);
+}
+
+void TFileStream::StartWriteBack(int64_t WrittenUpTo)
+{
+    if (WrittenUpTo < FWriteBackFrom || WrittenUpTo - FWriteBackFrom < WriteBehindChunk) {
+        FWriteBackFrom = std::min(FWriteBackFrom, WrittenUpTo);
+        return;
+    }
+    // Only starts the writing; errors still surface at Sync.
+    (void)::sync_file_range(FHandle, FWriteBackFrom, WrittenUpTo - FWriteBackFrom, SYNC_FILE_RANGE_WRITE);
+    FWriteBackFrom = WrittenUpTo;
 }
 
 bool TFileStream::Flush()

@@ -51,13 +51,21 @@ public:
     [[nodiscard]] bool Close();
 
     bool Failed() const { return FFailed; }
+    // For a file that will be synced: start writing full pieces to the disk while writing goes on.
+    void SetWriteBehind(bool WriteBehind) { FWriteBehind = WriteBehind; }
     TFileIdentity Identity() const;
 
 private:
     static constexpr int64_t BufferSize = 64 * 1024;
     enum TBufferMode { bmNone, bmRead, bmWrite };
 
-    void RequireOpen() const;
+    void RequireOpen() const
+    {
+        if (FHandle < 0)
+            RaiseClosed();
+    }
+    [[noreturn]] static void RaiseClosed();
+    void StartWriteBack(int64_t WrittenUpTo);
     bool FlushBuffer();
     int64_t ReadAt(void* Buffer, int64_t Count, int64_t Offset);
     bool WriteAt(const void* Buffer, int64_t Count, int64_t Offset);
@@ -66,6 +74,8 @@ private:
     int FHandle = -1;
     bool FWritable = false;
     bool FFailed = false;
+    bool FWriteBehind = false;
+    int64_t FWriteBackFrom = 0;
     int64_t FSize = 0;
     int64_t FPosition = 0;
     std::unique_ptr<uint8_t[]> FBuffer;
