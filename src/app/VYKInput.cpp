@@ -109,8 +109,8 @@ TInputForm::TInputForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<
     connect(FUi->Button1, &QPushButton::clicked, this, &TInputForm::Button1Click);
     connect(FUi->Button2, &QPushButton::clicked, this, &TInputForm::Button2Click);
     connect(FUi->Edit1, &QLineEdit::textChanged, this, &TInputForm::Edit1Change);
-    connect(FUi->Speed1, &QToolButton::pressed, this, &TInputForm::Speed1MouseDown);
-    connect(FUi->Speed1, &QToolButton::released, this, &TInputForm::Speed1MouseUp);
+    // Any mouse button reveals, so the button's own (left-button) signals are not enough.
+    FUi->Speed1->installEventFilter(this);
     FormCreate();
 }
 
@@ -138,6 +138,18 @@ void TInputForm::changeEvent(QEvent* Event)
     } else {
         FormDeactivate();
     }
+}
+
+bool TInputForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FUi->Speed1) {
+        if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick) {
+            Speed1MouseDown();
+        } else if (Event->type() == QEvent::MouseButtonRelease) {
+            Speed1MouseUp();
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TInputForm::closeEvent(QCloseEvent* Event)
