@@ -354,6 +354,21 @@ bool ParseValueLine(std::u16string_view Line, TRegKey& Key)
     return true;
 }
 
+// Whether the data after the name is a hex list, the only form that continues on further lines.
+bool IsHexData(std::u16string_view Line)
+{
+    size_t Pos = 1;
+    if (Line.front() == u'"') {
+        Pos = 0;
+        if (!UnquoteText(Line, Pos))
+            return false;
+    }
+    auto Rest = Trim(Line.substr(Pos));
+    if (Rest.empty() || Rest.front() != u'=')
+        return false;
+    return Trim(Rest.substr(1)).starts_with(u"hex");
+}
+
 std::vector<std::u16string_view> SplitLines(std::u16string_view Text)
 {
     std::vector<std::u16string_view> Lines;
@@ -539,7 +554,8 @@ std::optional<THive> THive::Parse(std::string_view Bytes, std::string_view RootN
         if (!Current)
             return std::nullopt;
         String Joined(Line);
-        while (Joined.back() == u'\\' && Joined.find(u"=hex") != String::npos && I + 1 < Lines.size()) {
+        const bool IsHex = IsHexData(Joined);
+        while (IsHex && Joined.back() == u'\\' && I + 1 < Lines.size()) {
             Joined.pop_back();
             Joined += Trim(Lines[++I]);
         }

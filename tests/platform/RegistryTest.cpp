@@ -146,6 +146,7 @@ TEST(Registry, AnyCharactersInNamesAndTextReadBackExactly)
         String(1, static_cast<char16_t>(0xD800)) + u" lone high, lone low " + String(1, static_cast<char16_t>(0xDC00)),
         u"=[brackets]=@\"",
         u"\\u0041 looks like an escape",
+        u"=hex:01,\\",
         String(100000, u'x'),
     };
     for (size_t I = 0; I < std::size(Samples); ++I)

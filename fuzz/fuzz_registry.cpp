@@ -1,0 +1,19 @@
+// Reads arbitrary bytes as a hive file; whatever parses must write back to text that reads the same.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/RegistryHive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    const std::string_view Text(reinterpret_cast<const char*>(Data), Size);
+    const auto Hive = THive::Parse(Text, "HKEY_CURRENT_USER");
+    if (!Hive)
+        return 0;
+    const std::string Written = Hive->Serialize("HKEY_CURRENT_USER");
+    const auto Again = THive::Parse(Written, "HKEY_CURRENT_USER");
+    if (!Again || Again->Serialize("HKEY_CURRENT_USER") != Written)
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,1 @@
+kelbraxo_add_fuzzer(fuzz_registry kelbraxo_registry)
