@@ -1,6 +1,7 @@
 #include "platform/InstanceLock.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -92,11 +93,18 @@ TEST_F(TRuntimeFixture, ProgramsStartedByTheHolderDoNotInheritTheLock)
 {
     auto Lock = std::make_unique<TInstanceLock>(LockName);
     ASSERT_TRUE(Lock->Held());
+    // The pipe closes in the child when exec succeeds: from then on only inherited descriptors remain.
+    int Exec[2];
+    ASSERT_EQ(pipe2(Exec, O_CLOEXEC), 0);
     const pid_t Started = fork();
     if (Started == 0) {
         execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(Exec[1]);
+    char Byte;
+    EXPECT_EQ(read(Exec[0], &Byte, 1), 0);
+    close(Exec[0]);
     Lock.reset();
     EXPECT_EQ(AskInChild(), TChildSees::csFirst);
     kill(Started, SIGKILL);

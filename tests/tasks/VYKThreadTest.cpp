@@ -29,7 +29,7 @@ bool ProcessUntil(const std::function<bool()>& Done)
 // Keeps the main thread away from its queue long enough for a worker to have queued its call.
 void BlockMainThreadPastOneTick()
 {
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(300ms);
 }
 
 bool OnMainThread()
