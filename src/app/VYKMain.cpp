@@ -133,6 +133,10 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui
     FUi->setupUi(this);
     FormManager1 = new TFormManager(this);
     FormManager1->setObjectName(QStringLiteral("FormManager1"));
+    // Its table is empty: it keeps every designed caption and enabled state.
+    FormManager1->SetAutoRes(true);
+    FormManager1->SetAutoLevel(true);
+    FormManager1->Loaded();
 
     FPageButtons = new QButtonGroup(this);
     FPageButtons->setExclusive(true);
