@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -128,6 +129,43 @@ TEST_F(FormManagerPlacement, MaximisedWindowReopensMaximisedAndRestoresToItsRect
     EXPECT_EQ(Placed(Second), Before);
 }
 
+TEST_F(FormManagerPlacement, ShowStateIsStoredAndApplied)
+{
+    const struct
+    {
+        const char* Label;
+        Qt::WindowStates Saved;
+        int32_t ShowCmd;
+        int32_t Flags;
+    } Cases[] = {
+        {"normal", Qt::WindowNoState, 1, 0},
+        {"maximised", Qt::WindowMaximized, 3, 0},
+        {"minimised", Qt::WindowMinimized, 2, 0},
+        {"minimised from maximised", Qt::WindowMinimized | Qt::WindowMaximized, 2, 2},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        TTempHive CaseHive;
+        {
+            QWidget First;
+            DesignedWindow(First);
+            First.show();
+            First.setWindowState(Case.Saved);
+            Settle();
+            TFormManager::WritePlacement(&First);
+        }
+        EXPECT_EQ(Stored(AppKey, u"WinShowCmd"), Case.ShowCmd);
+        EXPECT_EQ(Stored(AppKey, u"WinFlags"), Case.Flags);
+        EXPECT_EQ(Stored(AppKey, u"WinNormPosLeft"), Designed.left());
+
+        QWidget Second;
+        TFormManager::ReadPlacement(&Second);
+        Second.show();
+        Settle();
+        EXPECT_EQ(Second.windowState(), Case.Saved);
+    }
+}
+
 TEST_F(FormManagerPlacement, MissingValuesTakeTheirDefaults)
 {
     const struct
@@ -141,6 +179,9 @@ TEST_F(FormManagerPlacement, MissingValuesTakeTheirDefaults)
         {"only the rectangle",
          {{u"WinNormPosLeft", 10}, {u"WinNormPosTop", 20}, {u"WinNormPosRight", 110}, {u"WinNormPosBottom", 70}},
          QRect(10, 20, 100, 50)},
+        {"rectangle on no screen comes back onto one",
+         {{u"WinNormPosLeft", 9000}, {u"WinNormPosTop", 9000}, {u"WinNormPosRight", 9100}, {u"WinNormPosBottom", 9050}},
+         QRect(QApplication::primaryScreen()->availableGeometry().topLeft(), QSize(100, 50))},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Label);
