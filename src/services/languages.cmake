@@ -9,3 +9,11 @@ set_target_properties(kelbraxo_lang_english PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/src/app)
 install(TARGETS kelbraxo_lang_english LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Building the program builds its language library too; the program is defined in a later folder.
+function(kelbraxo_language_beside_program)
+    if(TARGET kelbraxo)
+        add_dependencies(kelbraxo kelbraxo_lang_english)
+    endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kelbraxo_language_beside_program)
