@@ -128,6 +128,7 @@ void FinalizeFormManagerUnit()
     GlobalUserManager = nullptr;
     delete GlobalLanguageManager;
     GlobalLanguageManager = nullptr;
+    TManagerChain::First() = nullptr;
     AppRegistryKey.clear();
 }
 
