@@ -35,6 +35,8 @@ best_of() {
 
 openssl_enc() { openssl enc -aes-128-ecb -nopad -K "$KEY" -in "$PLAIN" -out "$WORK/openssl.out"; }
 openssl_soft() { OPENSSL_ia32cap="~0x200020000000000" openssl_enc; }
+# For context only: our file operation also waits until the container is on the disk.
+openssl_synced() { openssl_enc && sync "$WORK/openssl.out"; }
 cli_encrypt() { printf 'benchmark password\n' | "$CLI" encrypt --password-stdin "$PLAIN"; }
 
 # One benchmark run of bench_engine gives milliseconds per encryption of the same file.
@@ -47,15 +49,17 @@ engine_ms() {
 sync
 t_openssl=$(best_of openssl_enc)
 t_openssl_soft=$(best_of openssl_soft)
+t_openssl_synced=$(best_of openssl_synced)
 t_engine=$(printf '%.3f' "$(echo "$(engine_ms hardware) / 1000" | bc -l)")
 t_engine_table=$(printf '%.3f' "$(echo "$(engine_ms table) / 1000" | bc -l)")
 t_cli=""
 [ -x "$CLI" ] && t_cli=$(best_of cli_encrypt)
 
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
-echo "256 MiB file, best of $RUNS (seconds):"
+echo "256 MiB file, best of $RUNS (seconds); load average: $(cut -d" " -f1-3 /proc/loadavg)"
 echo "  openssl enc -aes-128-ecb (default AES)        $t_openssl"
 echo "  openssl enc, AES-NI and SSSE3 masked off      $t_openssl_soft"
+echo "  openssl enc (default AES), then fsync output  $t_openssl_synced   (context: the engine fsyncs)"
 echo "  EncryptFileToContainer (hardware path)        $t_engine   = $(ratio "$t_engine" "$t_openssl") x openssl default (target <= 1.5)"
 echo "  EncryptFileToContainer (table cipher forced)  $t_engine_table   = $(ratio "$t_engine_table" "$t_openssl_soft") x openssl without AES-NI (target <= 1.0)"
 if [ -n "$t_cli" ]; then

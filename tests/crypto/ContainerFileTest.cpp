@@ -1,6 +1,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -302,4 +303,36 @@ TEST(ContainerFiles, FullDiskLeavesTheEarlierContainerAndTheText)
         EXPECT_EQ(ReadFileBytes(Source), Text);
         EXPECT_EQ(FolderNames(Dir.Path()), (std::vector<std::string>{"big.txt", "big.vyk"}));
     }
+}
+
+TEST(ContainerFiles, ProgressSeesTheFileBeingRead)
+{
+    TTempDir Dir;
+    const fs::path Source = Dir.WriteFile("a.txt", Pattern(40));
+    const fs::path Target = Dir / "a.vyk";
+    std::vector<std::pair<int64_t, int64_t>> Seen;
+    const TProgressProc Record = [&](TStream& Read) {
+        Seen.emplace_back(Read.GetPosition(), Read.GetSize());
+        return true;
+    };
+    ASSERT_EQ(EncryptFileToContainer(S(Source), S(Target), u"pw", Record), 40);
+    EXPECT_EQ(Seen, (std::vector<std::pair<int64_t, int64_t>>{{16, 40}, {32, 40}}));
+    Seen.clear();
+    TStringList Lines;
+    ASSERT_EQ(DecryptContainerToLines(S(Target), u"pw", Lines, Record), 40);
+    EXPECT_EQ(Seen, (std::vector<std::pair<int64_t, int64_t>>{{31, 63}, {47, 63}, {63, 63}}));
+}
+
+TEST(ContainerFiles, TextOfTwoGibibytesIsRefusedWithoutAPartialContainer)
+{
+    TTempDir Dir;
+    const fs::path Source = Dir / "huge.txt";
+    {
+        std::ofstream Create(Source);
+    }
+    fs::resize_file(Source, uint64_t(1) << 31); // sparse: costs no disk space
+    const fs::path Target = Dir.WriteFile("huge.vyk", "earlier");
+    EXPECT_EQ(EncryptFileToContainer(S(Source), S(Target), u"pw", nullptr), vykErrException);
+    EXPECT_EQ(ReadFileBytes(Target), "earlier");
+    EXPECT_EQ(FolderNames(Dir.Path()), (std::vector<std::string>{"huge.txt", "huge.vyk"}));
 }
