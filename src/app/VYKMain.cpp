@@ -83,7 +83,11 @@ private:
     TThreadComp* FComponent;
 };
 
-// The text of the lines as one string for the memo, built without intermediate copies.
+// The text of the lines as one string for the memo. A text document pays dearly for each paragraph,
+// so every MemoLinesPerBlock lines share one, separated by line separators; the memo shows and
+// returns them as ordinary line ends.
+constexpr int MemoLinesPerBlock = 32;
+
 QString JoinLines(const TStringList& Lines)
 {
     qsizetype Length = 0;
@@ -94,7 +98,7 @@ QString JoinLines(const TStringList& Lines)
     Text.reserve(Length);
     for (int I = 0; I < Lines.Count(); ++I) {
         if (I > 0) {
-            Text.append(u'\n');
+            Text.append(I % MemoLinesPerBlock == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator));
         }
         const String& Line = Lines[I];
         Text.append(QStringView(Line.data(), static_cast<qsizetype>(Line.size())));

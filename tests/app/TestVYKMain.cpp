@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
@@ -312,6 +314,24 @@ TEST_F(TMainFormTest, DecryptsAPickedContainerIntoTheMemo)
     DecryptPicked(QStringLiteral("notiz.vyk"), QStringLiteral("falsch"));
     EXPECT_NE(Memo2(), QStringLiteral("Zeile eins\nZeile zwei"));
     EXPECT_TRUE(Driver->Messages.isEmpty());
+}
+
+TEST_F(TMainFormTest, LongTextReadsAndCopiesWithPlainLineEnds)
+{
+    std::string Text;
+    QStringList Expected;
+    for (int I = 1; I <= 100; ++I) {
+        Text += "Zeile " + std::to_string(I) + "\r\n";
+        Expected << QStringLiteral("Zeile %1").arg(I);
+    }
+    MakeContainer(Dir, "lang", Text, u"pw");
+    DecryptPicked(QStringLiteral("lang.vyk"), QStringLiteral("pw"));
+
+    auto* Memo = Control<QPlainTextEdit>("Memo2");
+    EXPECT_EQ(Memo2(), Expected.join(u'\n'));
+    QTextCursor All(Memo->document());
+    All.select(QTextCursor::Document);
+    EXPECT_EQ(All.selection().toPlainText(), Expected.join(u'\n')) << "what a copy puts on the clipboard";
 }
 
 TEST_F(TMainFormTest, DamagedContainerIsReportedWithAnEmptyMemo)

@@ -1,0 +1,175 @@
+// Offscreen window figures: start to main window shown, and decrypting a large container through the
+// window (prompt answered at once, job paced by the task runner, text into Memo2) against
+// DecryptContainerToLines alone. Also counts the progress bar's paint events during the run.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/VYKInput.h"
+#include "app/VYKMain.h"
+#include "app/VYKVariables.h"
+#include "crypto/Container.h"
+#include "util/StringList.h"
+
+namespace {
+
+const String Password = u"Benchmark";
+
+// Registry hives of the run live in a temporary folder, never in the real home.
+QTemporaryDir& Scratch()
+{
+    static QTemporaryDir Dir;
+    return Dir;
+}
+
+String ToString(const QString& S)
+{
+    return S.toStdU16String();
+}
+
+// A container of about Size bytes of text lines, made once per size.
+String Container(int64_t Size)
+{
+    const QString Path = Scratch().filePath(QStringLiteral("text-%1.vyk").arg(Size));
+    if (QFile::exists(Path)) {
+        return ToString(Path);
+    }
+    const QString Plain = Scratch().filePath(QStringLiteral("text-%1.txt").arg(Size));
+    {
+        std::ofstream Out(Plain.toStdString(), std::ios::binary);
+        const std::string Line =
+            "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor 0123\r\n";
+        for (int64_t Written = 0; Written < Size; Written += static_cast<int64_t>(Line.size())) {
+            Out << Line;
+        }
+    }
+    if (EncryptFileToContainer(ToString(Plain), ToString(Path), Password, {}) <= 0) {
+        std::abort();
+    }
+    QFile::remove(Plain);
+    return ToString(Path);
+}
+
+class TPaintCounter : public QObject
+{
+public:
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Paint) {
+            ++Paints;
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+// Confirms the prefilled password prompt as soon as it appears.
+class TPromptConfirmer : public QObject
+{
+public:
+    TPromptConfirmer()
+    {
+        connect(&FTimer, &QTimer::timeout, this, [] {
+            if (InputForm != nullptr && InputForm->isVisible()) {
+                InputForm->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+            }
+        });
+        FTimer.start(1);
+    }
+
+private:
+    QTimer FTimer;
+};
+
+void BM_StartToMainWindowShown(benchmark::State& State)
+{
+    for (auto _ : State) {
+        QElapsedTimer Clock;
+        Clock.start();
+        {
+            TMainForm Main;
+            Main.show();
+            if (!QTest::qWaitForWindowExposed(&Main)) {
+                State.SkipWithError("window not exposed");
+            }
+            QCoreApplication::processEvents(); // the posted command-line request
+            State.SetIterationTime(static_cast<double>(Clock.nsecsElapsed()) / 1e9);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_StartToMainWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
+
+void BM_EngineDecryptContainerToLines(benchmark::State& State)
+{
+    const String Path = Container(State.range(0));
+    for (auto _ : State) {
+        TStringList Lines;
+        if (DecryptContainerToLines(Path, Password, Lines, {}) <= 0) {
+            State.SkipWithError("decryption failed");
+        }
+        benchmark::DoNotOptimize(Lines.Count());
+    }
+    State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_EngineDecryptContainerToLines)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WindowDecryptIntoMemo(benchmark::State& State)
+{
+    const String Path = Container(State.range(0));
+    TMainForm Main;
+    Main.show();
+    if (!QTest::qWaitForWindowExposed(&Main)) {
+        State.SkipWithError("window not exposed");
+        return;
+    }
+    QCoreApplication::processEvents();
+    TPaintCounter Counter;
+    Main.findChild<QProgressBar*>(QStringLiteral("ProgressBar2"))->installEventFilter(&Counter);
+    auto* Memo2 = Main.findChild<QPlainTextEdit*>(QStringLiteral("Memo2"));
+    TPromptConfirmer Confirmer;
+    CurrentPassword = Password;
+    const String Data = Path;
+    for (auto _ : State) {
+        Main.WMCopyData({0, static_cast<uint32_t>((Data.size() + 1) * 2), Data.c_str()});
+        if (Memo2->document()->isEmpty()) {
+            State.SkipWithError("memo stayed empty");
+        }
+    }
+    State.counters["progress_paints_per_run"] =
+        benchmark::Counter(Counter.Paints / static_cast<double>(State.iterations()));
+    State.SetBytesProcessed(State.iterations() * State.range(0));
+    CurrentPassword.clear();
+}
+BENCHMARK(BM_WindowDecryptIntoMemo)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication App(argc, argv);
+    const QString Hive = Scratch().path();
+    QDir().mkpath(Hive + QStringLiteral("/user"));
+    QDir().mkpath(Hive + QStringLiteral("/machine"));
+    setenv("XDG_CONFIG_HOME", (Hive + QStringLiteral("/user")).toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_DIRS", (Hive + QStringLiteral("/machine")).toLocal8Bit().constData(), 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
