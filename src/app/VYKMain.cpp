@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QListWidgetItem>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QShowEvent>
@@ -38,6 +39,19 @@ QString ToQString(const String& S)
 {
     return QString::fromStdU16String(S);
 }
+
+// A file of the batch list. The list sorts as file lists do on the desktop: letter case aside first.
+class TFileListItem : public QListWidgetItem
+{
+public:
+    using QListWidgetItem::QListWidgetItem;
+
+    bool operator<(const QListWidgetItem& Other) const override
+    {
+        const int Order = text().compare(Other.text(), Qt::CaseInsensitive);
+        return Order != 0 ? Order < 0 : text() < Other.text();
+    }
+};
 
 // Holds a workflow's re-entrancy guard and gives it back on every way out.
 class TOpenGuard
@@ -242,9 +256,10 @@ void TMainForm::SpeedButton3Click()
 {
     auto Dialog = std::make_unique<TOptionsForm>(this);
     OptionsForm = Dialog.get();
+    const std::unique_ptr<TOptionsForm*, void (*)(TOptionsForm**)> Forget(&OptionsForm,
+                                                                          [](TOptionsForm** Form) { *Form = nullptr; });
     Dialog->move(x() + (width() - Dialog->width()) / 2, y() + (height() - Dialog->height()) / 2);
     Dialog->exec();
-    OptionsForm = nullptr;
 }
 
 void TMainForm::Button1Click()
@@ -269,7 +284,9 @@ void TMainForm::Button1Click()
     }
 
     FUi->ListBox1->clear();
-    FUi->ListBox1->addItems(Files);
+    for (const QString& File : Files) {
+        FUi->ListBox1->addItem(new TFileListItem(File));
+    }
 
     TDisabledWhile Busy(FUi->Button1);
     ProgressBar = FUi->ProgressBar1;

@@ -193,6 +193,15 @@ TEST_F(TMainFormTest, BatchEncryptsInSortedOrderAndHonoursDeleteAfterEncrypt)
     }
 }
 
+TEST_F(TMainFormTest, BatchListSortsRegardlessOfLetterCase)
+{
+    for (const char* Name : {"b.txt", "C.txt", "a.txt"}) {
+        Dir.WriteFile(Name, "Text");
+    }
+    EncryptBatch({QStringLiteral("b.txt"), QStringLiteral("C.txt"), QStringLiteral("a.txt")}, QStringLiteral("pw"));
+    EXPECT_EQ(ListBox1(), (QStringList{ToQString(Dir / "a.txt"), ToQString(Dir / "b.txt"), ToQString(Dir / "C.txt")}));
+}
+
 TEST_F(TMainFormTest, FailedEncryptionIsReportedAndKeepsTheTextFile)
 {
     DeleteAfterEncrypt = true;
