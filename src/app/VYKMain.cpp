@@ -429,11 +429,12 @@ bool TMainForm::ShowProgress(TStream& Source)
     if (ProgressBar == nullptr) {
         return true;
     }
-    if (FProgress.Stream != &Source) {
+    const int64_t Size = std::max<int64_t>(Source.GetSize(), 0);
+    if (FProgress.Stream != &Source || FProgress.Size != Size) {
         // A new stream: scale its size into the bar's 32-bit range once.
-        const int64_t Size = std::max<int64_t>(Source.GetSize(), 0);
         FProgress = TProgressState();
         FProgress.Stream = &Source;
+        FProgress.Size = Size;
         while ((Size >> FProgress.Shift) > INT_MAX) {
             ++FProgress.Shift;
         }

@@ -83,6 +83,7 @@ private:
     struct TProgressState
     {
         const TStream* Stream = nullptr;
+        int64_t Size = -1;
         int Shift = 0; // sizes beyond 32 bits are scaled down by this many bits
         int Maximum = 0;
         int Step = 1; // one pixel's worth of range

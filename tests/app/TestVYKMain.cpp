@@ -20,6 +20,7 @@
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "platform/Stream.h"
 #include "util/StringList.h"
 
 namespace fs = std::filesystem;
@@ -227,6 +228,56 @@ TEST_F(TMainFormTest, FailedEncryptionIsReportedAndKeepsTheTextFile)
     EXPECT_TRUE(fs::exists(Dir / "voll.vyk"));
     EXPECT_TRUE(Driver->Unexpected.isEmpty()) << "no prompt or dialog from the refused requests";
     EXPECT_EQ(Page(), 0);
+}
+
+// A stream that only tells its size and position, as large as a test needs.
+class TSizedStream : public TStream
+{
+public:
+    TSizedStream(int64_t Size, int64_t Position) : FSize(Size), FPosition(Position) {}
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override
+    {
+        FPosition = (Origin == soBeginning ? 0 : Origin == soCurrent ? FPosition : FSize) + Offset;
+        return FPosition;
+    }
+    int64_t GetSize() override { return FSize; }
+    void SetSize(int64_t NewSize) override { FSize = NewSize; }
+
+private:
+    int64_t FSize;
+    int64_t FPosition;
+};
+
+TEST_F(TMainFormTest, ProgressOfStreamsBeyond32BitsIsScaledIntoTheBar)
+{
+    struct TCase
+    {
+        int64_t Size;
+        int64_t Position;
+    };
+    const TCase Cases[] = {
+        {int64_t(5) << 30, int64_t(5) << 29},         // 5 GiB, half way
+        {int64_t(1) << 40, int64_t(3) << 38},         // 1 TiB, three quarters
+        {int64_t(INT32_MAX), int64_t(INT32_MAX) / 4}, // the largest size that needs no scaling
+    };
+    Dir.WriteFile("leer.txt", "");
+    QStringList Results;
+    Driver->OnMessage = [&](const QString&) {
+        // Inside the job, with the encryption page's bar in use.
+        auto* Bar = Control<QProgressBar>("ProgressBar1");
+        for (const TCase& Case : Cases) {
+            TSizedStream Stream(Case.Size, Case.Position);
+            EXPECT_TRUE(Main->ShowProgress(Stream));
+            EXPECT_EQ(Bar->minimum(), 0);
+            EXPECT_GT(Bar->maximum(), 0);
+            const double Shown = double(Bar->value()) / Bar->maximum();
+            EXPECT_NEAR(Shown, double(Case.Position) / double(Case.Size), 0.01) << Case.Size;
+        }
+    };
+    EncryptBatch({QStringLiteral("leer.txt")}, QStringLiteral("pw"));
+    EXPECT_EQ(Driver->Messages, QStringList{EncryptionFailed});
 }
 
 TEST_F(TMainFormTest, EscapeBetweenFilesEndsTheBatch)
