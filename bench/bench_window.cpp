@@ -21,6 +21,7 @@
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "platform/Stream.h"
 #include "util/StringList.h"
 
 namespace {
@@ -114,19 +115,32 @@ void BM_StartToMainWindowShown(benchmark::State& State)
 }
 BENCHMARK(BM_StartToMainWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
+// Arg 1 passes a progress callback that only reads the position, as the window's does.
 void BM_EngineDecryptContainerToLines(benchmark::State& State)
 {
     const String Path = Container(State.range(0));
+    int64_t Seen = 0;
+    TProgressProc Progress;
+    if (State.range(1) != 0) {
+        Progress = [&Seen](TStream& Source) {
+            Seen = Source.GetPosition();
+            return true;
+        };
+    }
     for (auto _ : State) {
         TStringList Lines;
-        if (DecryptContainerToLines(Path, Password, Lines, {}) <= 0) {
+        if (DecryptContainerToLines(Path, Password, Lines, Progress) <= 0) {
             State.SkipWithError("decryption failed");
         }
         benchmark::DoNotOptimize(Lines.Count());
     }
     State.SetBytesProcessed(State.iterations() * State.range(0));
 }
-BENCHMARK(BM_EngineDecryptContainerToLines)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineDecryptContainerToLines)
+    ->Args({100 << 20, 0})
+    ->Args({100 << 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_WindowDecryptIntoMemo(benchmark::State& State)
 {
