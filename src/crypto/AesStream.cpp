@@ -1,9 +1,12 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 #include "crypto/Aes.h"
+#include "platform/FileStream.h"
 #include "platform/KeyState.h"
+#include "platform/MemoryStream.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -39,6 +42,70 @@ TBlockFunction DecryptFunction()
     return AesHardwareAllowed() ? &AesHardwareDecryptBlock : &AesDecryptBlock;
 }
 
+// The full blocks of encryption, after the count rule. False when a block could not be moved or Escape
+// stopped the loop; Count then holds what was left.
+template <typename TSource, typename TDest>
+bool EncryptFullBlocks(TSource& Source, TDest& Dest, int64_t& Count, const TAesKeySchedule& Schedule,
+                       TBlockFunction Encrypt, const TProgressProc& Progress)
+{
+    const bool Reporting = static_cast<bool>(Progress);
+    TAesBlock Input;
+    TAesBlock Output;
+    while (Count >= 16) {
+        if (Source.Read(Input.data(), 16) != 16)
+            return false;
+        Encrypt(Input, Schedule, Output);
+        if (Dest.Write(Output.data(), 16) != 16)
+            return false;
+        Count -= 16;
+        if (Reporting)
+            Progress(Source);
+        if (IsKeyDown(VK_ESCAPE))
+            return false;
+    }
+    return true;
+}
+
+enum TBlockResult { brDone, brFailed, brEscape };
+
+template <typename TSource, typename TDest>
+TBlockResult DecryptFullBlocks(TSource& Source, TDest& Dest, int64_t Count, const TAesKeySchedule& Schedule,
+                               TBlockFunction Decrypt, const TProgressProc& Progress)
+{
+    const bool Reporting = static_cast<bool>(Progress);
+    TAesBlock Input;
+    TAesBlock Output;
+    while (Count >= 16) {
+        if (Source.Read(Input.data(), 16) != 16)
+            return brFailed;
+        Decrypt(Input, Schedule, Output);
+        if (Dest.Write(Output.data(), 16) != 16)
+            return brFailed;
+        Count -= 16;
+        if (Reporting)
+            Progress(Source);
+        if (IsKeyDown(VK_ESCAPE))
+            return brEscape;
+    }
+    return brDone;
+}
+
+// Calls Loop with the streams as their own types where they are exactly a file or memory stream, so
+// that the per-block reads and writes are the streams' in-line paths; any other stream, derived ones
+// included, goes through its virtual functions. The reads and writes are the same either way.
+template <typename TLoop> auto WithStreamTypes(TStream& Source, TStream& Dest, TLoop Loop)
+{
+    const std::type_info& SourceType = typeid(Source);
+    const std::type_info& DestType = typeid(Dest);
+    if (SourceType == typeid(TFileStream) && DestType == typeid(TFileStream))
+        return Loop(static_cast<TFileStream&>(Source), static_cast<TFileStream&>(Dest));
+    if (SourceType == typeid(TFileStream) && DestType == typeid(TMemoryStream))
+        return Loop(static_cast<TFileStream&>(Source), static_cast<TMemoryStream&>(Dest));
+    if (SourceType == typeid(TMemoryStream) && DestType == typeid(TMemoryStream))
+        return Loop(static_cast<TMemoryStream&>(Source), static_cast<TMemoryStream&>(Dest));
+    return Loop(Source, Dest);
+}
+
 } // namespace
 
 bool AesEncryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int64_t Count,
@@ -51,22 +118,15 @@ bool AesEncryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int
     if (Count <= 0)
         return true;
 
-    TAesBlock Input;
-    TAesBlock Output;
-    while (Count >= 16) {
-        if (Source.Read(Input.data(), 16) != 16)
-            return false;
-        Encrypt(Input, Schedule, Output);
-        if (Dest.Write(Output.data(), 16) != 16)
-            return false;
-        Count -= 16;
-        if (Progress)
-            Progress(Source);
-        if (IsKeyDown(VK_ESCAPE))
-            return false;
-    }
+    const bool FullBlocksDone = WithStreamTypes(Source, Dest, [&](auto& TypedSource, auto& TypedDest) {
+        return EncryptFullBlocks(TypedSource, TypedDest, Count, Schedule, Encrypt, Progress);
+    });
+    if (!FullBlocksDone)
+        return false;
     if (Count > 0) {
         // The final short block is zero-filled; no progress report or Escape test follows it.
+        TAesBlock Input;
+        TAesBlock Output;
         if (Source.Read(Input.data(), Count) != Count)
             return false;
         std::memset(Input.data() + Count, 0, static_cast<size_t>(16 - Count));
@@ -89,20 +149,8 @@ bool AesDecryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int
     if (Count % 16 != 0)
         return false;
 
-    TAesBlock Input;
-    TAesBlock Output;
-    while (Count >= 16) {
-        if (Source.Read(Input.data(), 16) != 16)
-            return false;
-        Decrypt(Input, Schedule, Output);
-        if (Dest.Write(Output.data(), 16) != 16)
-            return false;
-        Count -= 16;
-        if (Progress)
-            Progress(Source);
-        // Escape ends decryption early but successfully: the text so far is shown.
-        if (IsKeyDown(VK_ESCAPE))
-            return true;
-    }
-    return true;
+    // Escape ends decryption early but successfully: the text so far is shown.
+    return WithStreamTypes(Source, Dest, [&](auto& TypedSource, auto& TypedDest) {
+               return DecryptFullBlocks(TypedSource, TypedDest, Count, Schedule, Decrypt, Progress);
+           }) != brFailed;
 }

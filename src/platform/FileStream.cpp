@@ -31,15 +31,6 @@ int OpenFlags(TFileOpenMode Mode)
     return O_RDONLY;
 }
 
-// Cipher blocks are 16 bytes; a fixed-size copy compiles to two moves instead of a call.
-inline void CopyBytes(void* To, const void* From, int64_t Count)
-{
-    if (Count == 16)
-        std::memcpy(To, From, 16);
-    else
-        std::memcpy(To, From, static_cast<size_t>(Count));
-}
-
 // Written data is handed to the disk in pieces of this size while writing goes on, so that a final
 // Sync has little left to wait for.
 constexpr int64_t WriteBehindChunk = 8 * 1024 * 1024;
@@ -140,15 +131,8 @@ void TFileStream::DropReadBuffer()
     }
 }
 
-int64_t TFileStream::Read(void* Buffer, int64_t Count)
+int64_t TFileStream::ReadThroughBuffer(void* Buffer, int64_t Count)
 {
-    // Small reads inside the buffer are the common case of the block loops.
-    if (FBufferMode == bmRead && Count > 0 && FPosition >= FBufferOffset &&
-        FPosition + Count <= FBufferOffset + FBufferLength) {
-        CopyBytes(Buffer, FBuffer.get() + (FPosition - FBufferOffset), Count);
-        FPosition += Count;
-        return Count;
-    }
     RequireOpen();
     if (Count <= 0)
         return 0;
@@ -184,16 +168,8 @@ int64_t TFileStream::Read(void* Buffer, int64_t Count)
     return Done;
 }
 
-int64_t TFileStream::Write(const void* Buffer, int64_t Count)
+int64_t TFileStream::WriteThroughBuffer(const void* Buffer, int64_t Count)
 {
-    if (FBufferMode == bmWrite && !FFailed && Count > 0 && FPosition == FBufferOffset + FBufferLength &&
-        FBufferLength + Count <= BufferSize) {
-        CopyBytes(FBuffer.get() + FBufferLength, Buffer, Count);
-        FBufferLength += Count;
-        FPosition += Count;
-        FSize = std::max(FSize, FPosition);
-        return Count;
-    }
     RequireOpen();
     if (Count <= 0 || !FWritable || FFailed)
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -29,7 +30,7 @@ enum TFileOpenMode {
 // Opened exclusively (the default), it holds a lock that makes every other exclusive open of the same
 // file fail until it is closed. An existing file is emptied by fmCreate only once that lock is held.
 // A failed write sticks: later writes take nothing, and Flush, Sync and Close report false.
-class TFileStream : public TStream
+class TFileStream final : public TStream
 {
 public:
     TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive = true);
@@ -37,8 +38,31 @@ public:
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 
-    int64_t Read(void* Buffer, int64_t Count) override;
-    int64_t Write(const void* Buffer, int64_t Count) override;
+    // The block loops move 16 bytes at a time; a piece that lies inside the buffer is copied here, in
+    // line where the stream's type is known, and everything else takes the general path.
+    int64_t Read(void* Buffer, int64_t Count) override
+    {
+        if (FBufferMode == bmRead && Count > 0 && FPosition >= FBufferOffset &&
+            FPosition + Count <= FBufferOffset + FBufferLength) {
+            CopySmall(Buffer, FBuffer.get() + (FPosition - FBufferOffset), Count);
+            FPosition += Count;
+            return Count;
+        }
+        return ReadThroughBuffer(Buffer, Count);
+    }
+    int64_t Write(const void* Buffer, int64_t Count) override
+    {
+        if (FBufferMode == bmWrite && !FFailed && Count > 0 && FPosition == FBufferOffset + FBufferLength &&
+            FBufferLength + Count <= BufferSize) {
+            CopySmall(FBuffer.get() + FBufferLength, Buffer, Count);
+            FBufferLength += Count;
+            FPosition += Count;
+            if (FPosition > FSize)
+                FSize = FPosition;
+            return Count;
+        }
+        return WriteThroughBuffer(Buffer, Count);
+    }
     int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
     int64_t GetSize() override { return FSize; }
     void SetSize(int64_t NewSize) override;
@@ -59,6 +83,16 @@ private:
     static constexpr int64_t BufferSize = 64 * 1024;
     enum TBufferMode { bmNone, bmRead, bmWrite };
 
+    // Cipher blocks are 16 bytes; a fixed-size copy compiles to two moves instead of a call.
+    static void CopySmall(void* To, const void* From, int64_t Count)
+    {
+        if (Count == 16)
+            std::memcpy(To, From, 16);
+        else
+            std::memcpy(To, From, static_cast<size_t>(Count));
+    }
+    int64_t ReadThroughBuffer(void* Buffer, int64_t Count);
+    int64_t WriteThroughBuffer(const void* Buffer, int64_t Count);
     void RequireOpen() const
     {
         if (FHandle < 0)

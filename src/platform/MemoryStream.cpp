@@ -1,28 +1,27 @@
 #include "platform/MemoryStream.h"
 
 #include <algorithm>
-#include <cstring>
 
-int64_t TMemoryStream::Read(void* Buffer, int64_t Count)
+int64_t TMemoryStream::ReadAny(void* Buffer, int64_t Count)
 {
     if (Count <= 0 || FPosition >= FSize)
         return 0;
     const int64_t Moved = std::min(Count, FSize - FPosition);
-    std::memcpy(Buffer, FData.data() + FPosition, static_cast<size_t>(Moved));
+    std::memcpy(Buffer, FData.get() + FPosition, static_cast<size_t>(Moved));
     FPosition += Moved;
     return Moved;
 }
 
-int64_t TMemoryStream::Write(const void* Buffer, int64_t Count)
+int64_t TMemoryStream::WriteAny(const void* Buffer, int64_t Count)
 {
     if (Count <= 0)
         return 0;
     const int64_t End = FPosition + Count;
-    if (End > static_cast<int64_t>(FData.size()))
+    if (End > FCapacity)
         Grow(End);
     if (FPosition > FSize)
-        std::memset(FData.data() + FSize, 0, static_cast<size_t>(FPosition - FSize));
-    std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
+        std::memset(FData.get() + FSize, 0, static_cast<size_t>(FPosition - FSize));
+    std::memcpy(FData.get() + FPosition, Buffer, static_cast<size_t>(Count));
     FPosition = End;
     FSize = std::max(FSize, End);
     return Count;
@@ -46,29 +45,39 @@ void TMemoryStream::SetSize(int64_t NewSize)
 {
     if (NewSize < 0)
         throw EStreamError("negative stream size");
-    if (NewSize > static_cast<int64_t>(FData.size()))
+    if (NewSize > FCapacity)
         Grow(NewSize);
     if (NewSize > FSize)
-        std::memset(FData.data() + FSize, 0, static_cast<size_t>(NewSize - FSize));
+        std::memset(FData.get() + FSize, 0, static_cast<size_t>(NewSize - FSize));
     FSize = NewSize;
     FPosition = std::min(FPosition, FSize);
 }
 
 void TMemoryStream::SetCapacity(int64_t Capacity)
 {
-    if (Capacity > static_cast<int64_t>(FData.size()))
-        FData.resize(static_cast<size_t>(Capacity));
+    if (Capacity > FCapacity)
+        Reallocate(Capacity);
 }
 
 void TMemoryStream::Clear()
 {
-    std::vector<uint8_t>().swap(FData);
+    FData.reset();
+    FCapacity = 0;
     FSize = 0;
     FPosition = 0;
 }
 
 void TMemoryStream::Grow(int64_t MinSize)
 {
-    const int64_t Current = static_cast<int64_t>(FData.size());
-    FData.resize(static_cast<size_t>(std::max(MinSize, Current + Current / 2 + 4096)));
+    Reallocate(std::max(MinSize, FCapacity + FCapacity / 2 + 4096));
+}
+
+void TMemoryStream::Reallocate(int64_t NewCapacity)
+{
+    // Left unfilled: only the bytes in use are copied, and the rest is written before it is read.
+    auto Data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(NewCapacity));
+    if (FSize > 0)
+        std::memcpy(Data.get(), FData.get(), static_cast<size_t>(FSize));
+    FData = std::move(Data);
+    FCapacity = NewCapacity;
 }
