@@ -1,6 +1,9 @@
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "crypto/Container.h"
+#include "crypto/ContainerKey.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileStream.h"
@@ -49,8 +52,12 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
     try {
         TFileStream Source(Container, fmOpenRead);
         TMemoryStream Plain;
-        // Room for the whole body up front, so that growing never holds two copies of the text.
-        Plain.SetCapacity(std::max<int64_t>(Source.GetSize() - 15, 0));
+        // Room for the whole body up front, so that growing never holds two copies of the text. A body
+        // beyond the transform's 32-bit limit is refused later, after the header was checked, so it
+        // must not fail here first.
+        const int64_t BodyLength = Source.GetSize() - ContainerHeaderSize;
+        if (BodyLength > 0 && BodyLength <= std::numeric_limits<int32_t>::max())
+            Plain.SetCapacity(BodyLength);
         const int64_t Result = DecryptFromContainer(Source, StringToAnsi(Password), Plain, Progress);
         if (Result <= 0)
             return Result;

@@ -6,3 +6,6 @@
 // The container key: the password's first 16 bytes in the ANSI code page, zero-filled. No hashing,
 // so that existing containers keep opening.
 TAesKey128 ContainerKey(const AnsiString& Password);
+
+// Magic, tag and plain size.
+constexpr int64_t ContainerHeaderSize = 15;

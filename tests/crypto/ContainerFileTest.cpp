@@ -336,3 +336,30 @@ TEST(ContainerFiles, TextOfTwoGibibytesIsRefusedWithoutAPartialContainer)
     EXPECT_EQ(ReadFileBytes(Target), "earlier");
     EXPECT_EQ(FolderNames(Dir.Path()), (std::vector<std::string>{"huge.txt", "huge.vyk"}));
 }
+
+// Files far larger than memory, made sparse: the header decides the result before the body's size
+// is of any concern, and a body beyond the 32-bit limit is refused without running out of memory.
+TEST(ContainerFiles, HugeFilesGiveTheirHeaderResultWithoutTheMemoryOfTheirSize)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Start;
+        int64_t Expected;
+    };
+    const TCase Cases[] = {
+        {"video renamed", std::string("\x1A\x45\xDF\xA3", 4), vykErrMagic},
+        {"other tag", std::string("VYK\x01\x00\x00\x00", 7), vykErrTag},
+        {"container", std::string("VYK\x54\x59\x6F\x00\x00\x00\x00\x00\x00\x01\x00\x00", 15), vykErrException},
+    };
+    TTempDir Dir;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const fs::path Path = Dir.WriteFile("huge.vyk", Case.Start);
+        fs::resize_file(Path, uint64_t(1) << 40);
+        TStringList Lines;
+        Lines.Add(u"kept");
+        EXPECT_EQ(DecryptContainerToLines(S(Path), u"pw", Lines, nullptr), Case.Expected);
+        EXPECT_EQ(LinesOf(Lines), std::vector<String>{u"kept"});
+    }
+}
