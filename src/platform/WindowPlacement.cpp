@@ -6,16 +6,16 @@
 
 namespace {
 
-// Restored rectangle as position (frame included) and content size.
+// The restored rectangle. A window in the normal state gives its frame position and content size.
+// Otherwise the frame it will have once restored is unknown (a maximised frame often lacks borders or
+// even its title bar), so the rectangle is the restored content area, which Qt keeps exactly.
 QRect RestoredRect(const QWidget* Window)
 {
-    if (!(Window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-        return QRect(Window->pos(), Window->size());
     const QRect Normal = Window->normalGeometry();
-    if (!Normal.isValid())
+    if (!(Window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) ||
+        !Normal.isValid())
         return QRect(Window->pos(), Window->size());
-    const QPoint FrameOffset = Window->geometry().topLeft() - Window->pos();
-    return QRect(Normal.topLeft() - FrameOffset, Normal.size());
+    return Normal;
 }
 
 // A rectangle left over from a screen that is gone comes back onto the primary one.
@@ -80,16 +80,21 @@ bool SetWindowPlacement(QWidget* Window, const WINDOWPLACEMENT& Placement)
     // Leave maximised/minimised first, so the rectangle becomes the one to restore to.
     if (Window->windowState() != Qt::WindowNoState)
         Window->setWindowState(Qt::WindowNoState);
+    const Qt::WindowStates State = Placement.showCmd == SW_HIDE ? Qt::WindowNoState : StateOf(Placement);
     if (Width > 0 && Height > 0 && Width <= QWIDGETSIZE_MAX && Height <= QWIDGETSIZE_MAX) {
         const QRect Rect(R.left, R.top, static_cast<int>(Width), static_cast<int>(Height));
-        Window->resize(Rect.size());
-        Window->move(OnSomeScreen(Rect));
+        // As GetWindowPlacement gives it: the frame's position in the normal state, else the content area.
+        if (State == Qt::WindowNoState) {
+            Window->resize(Rect.size());
+            Window->move(OnSomeScreen(Rect));
+        } else {
+            Window->setGeometry(QRect(OnSomeScreen(Rect), Rect.size()));
+        }
     }
     if (Placement.showCmd == SW_HIDE) {
         Window->hide();
         return true;
     }
-    const Qt::WindowStates State = StateOf(Placement);
     if (State != Qt::WindowNoState)
         Window->setWindowState(State);
     return true;

@@ -5,8 +5,10 @@
 class QWidget;
 
 // The window placement record and its two calls, on Qt's top-level widgets.
-// rcNormalPosition is the restored rectangle: left/top the window's position including its frame,
-// right/bottom exclusive, width and height those of the window's contents.
+// rcNormalPosition is the restored rectangle, right/bottom exclusive, width and height those of the
+// window's contents. Its left/top are the window's position including its frame when the show command
+// is a normal one, and the position of the contents when it is minimised or maximised (the frame such a
+// window will have once restored is not known then).
 
 struct POINT
 {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -48,6 +49,20 @@ protected:
 
     static void Settle() { QApplication::processEvents(); }
 
+    // A real window system applies geometry and states a little later; wait, bounded, until it shows.
+    template <typename TDone> static bool WaitUntil(TDone Done)
+    {
+        for (int Round = 0; Round < 300 && !Done(); ++Round)
+            QTest::qWait(10);
+        return Done();
+    }
+
+    static void ShowAndWait(QWidget& Window)
+    {
+        Window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    }
+
     TTempHive Hive;
 };
 
@@ -82,49 +97,61 @@ TEST_F(FormManagerPlacement, FirstRunKeepsTheDesignAndExitStoresTenValuesInOrder
 
 TEST_F(FormManagerPlacement, NormalWindowReopensWhereItWas)
 {
-    QWidget First;
-    First.show();
-    First.resize(333, 222);
-    First.move(44, 55);
-    Settle();
-    TFormManager::WritePlacement(&First);
+    const QRect Before(44, 55, 333, 222);
+    {
+        QWidget First;
+        ShowAndWait(First);
+        First.resize(Before.size());
+        First.move(Before.topLeft());
+        ASSERT_TRUE(WaitUntil([&] { return Placed(First) == Before; }));
+        TFormManager::WritePlacement(&First);
+    }
 
     QWidget Second;
     DesignedWindow(Second);
     TFormManager::ReadPlacement(&Second);
-    Second.show();
-    Settle();
-    EXPECT_EQ(Placed(Second), QRect(44, 55, 333, 222));
+    ShowAndWait(Second);
+    WaitUntil([&] { return Placed(Second) == Before; });
+    EXPECT_EQ(Placed(Second), Before);
     EXPECT_EQ(Second.windowState(), Qt::WindowNoState);
 }
 
 TEST_F(FormManagerPlacement, MaximisedWindowReopensMaximisedAndRestoresToItsRectangle)
 {
     const QRect Before(60, 50, 320, 240);
+    QRect ContentsBefore;
+    bool MaximisingResizes = false;
     {
         QWidget First;
-        First.show();
+        ShowAndWait(First);
         First.resize(Before.size());
         First.move(Before.topLeft());
-        Settle();
+        ASSERT_TRUE(WaitUntil([&] { return Placed(First) == Before; }));
+        ContentsBefore = First.geometry();
         First.showMaximized();
-        Settle();
+        // Without a window manager an X server leaves the size alone.
+        MaximisingResizes = WaitUntil([&] { return First.isMaximized() && Placed(First) != Before; });
         ASSERT_TRUE(First.isMaximized());
         TFormManager::WritePlacement(&First);
     }
     EXPECT_EQ(Stored(AppKey, u"WinShowCmd"), 3);
-    EXPECT_EQ(Stored(AppKey, u"WinNormPosRight"), Before.x() + Before.width());
+    // The restored contents, which unlike the maximised frame's borders are the same on every window system.
+    EXPECT_EQ(Stored(AppKey, u"WinNormPosLeft"), ContentsBefore.left());
+    EXPECT_EQ(Stored(AppKey, u"WinNormPosTop"), ContentsBefore.top());
+    EXPECT_EQ(Stored(AppKey, u"WinNormPosRight"), ContentsBefore.left() + Before.width());
+    EXPECT_EQ(Stored(AppKey, u"WinNormPosBottom"), ContentsBefore.top() + Before.height());
 
     QWidget Second;
     DesignedWindow(Second);
     TFormManager::ReadPlacement(&Second);
-    Second.show();
-    Settle();
+    ShowAndWait(Second);
     EXPECT_TRUE(Second.isMaximized());
-    EXPECT_NE(Placed(Second), Before);
+    if (MaximisingResizes) {
+        EXPECT_TRUE(WaitUntil([&] { return Placed(Second) != Before; }));
+    }
 
     Second.showNormal();
-    Settle();
+    WaitUntil([&] { return !Second.isMaximized() && Placed(Second) == Before; });
     EXPECT_FALSE(Second.isMaximized());
     EXPECT_EQ(Placed(Second), Before);
 }
@@ -156,13 +183,15 @@ TEST_F(FormManagerPlacement, ShowStateIsStoredAndApplied)
         }
         EXPECT_EQ(Stored(AppKey, u"WinShowCmd"), Case.ShowCmd);
         EXPECT_EQ(Stored(AppKey, u"WinFlags"), Case.Flags);
-        EXPECT_EQ(Stored(AppKey, u"WinNormPosLeft"), Designed.left());
 
         QWidget Second;
         TFormManager::ReadPlacement(&Second);
         Second.show();
         Settle();
         EXPECT_EQ(Second.windowState(), Case.Saved);
+        Second.showNormal();
+        Settle();
+        EXPECT_EQ(Placed(Second), Designed);
     }
 }
 
