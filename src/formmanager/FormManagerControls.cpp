@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <climits>
+#include <vector>
 
 #include "formmanager/FormManager.h"
 #include "services/FormComponents.h"
@@ -229,9 +230,13 @@ bool TFormManager::IsCtrlEnabled(const String& AName) const
 
 void TFormManager::Assign(const TStringList& Source)
 {
-    FStrings.Clear();
+    // Taken first: Source may be this table's own Strings.
+    std::vector<String> Lines;
     for (int I = 0; I < Source.Count(); ++I)
-        FStrings.Add(Source[I]);
+        Lines.push_back(Source[I]);
+    FStrings.Clear();
+    for (const String& Line : Lines)
+        FStrings.Add(Line);
 }
 
 void TFormManager::Assign(const TFormManager& Source)
@@ -295,14 +300,9 @@ void TFormManager::SetStringResources()
             break;
         }
         case TComponentKind::ckListBox: {
-            // Items take consecutive numbers from the list's own; empty strings are put in too.
             auto* List = static_cast<QListWidget*>(Component);
             const int Selected = List->currentRow();
-            for (int J = 0; J < List->count(); ++J) {
-                const long long ItemID = static_cast<long long>(ResID) + J;
-                const String Item = ItemID <= INT_MAX ? GetResStringDef(static_cast<int>(ItemID), String()) : String();
-                List->item(J)->setText(ToQString(Item));
-            }
+            SetListItemStrings(List, ResID, [](int ItemID) { return GetResStringDef(ItemID, String()); });
             List->setCurrentRow(Selected);
             break;
         }

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVariant>
 
+#include <climits>
+
 namespace {
 
 constexpr char TagProperty[] = "Tag";
@@ -154,5 +156,14 @@ void SetComponentCaption(QObject* Component, TComponentKind Kind, const QString&
     case TComponentKind::ckListBox:
     case TComponentKind::ckOther:
         break;
+    }
+}
+
+void SetListItemStrings(QObject* ListBox, int FirstID, const std::function<String(int)>& ResString)
+{
+    auto* List = static_cast<QListWidget*>(ListBox);
+    for (int J = 0; J < List->count(); ++J) {
+        const long long ResID = static_cast<long long>(FirstID) + J;
+        List->item(J)->setText(ToQString(ResID <= INT_MAX ? ResString(static_cast<int>(ResID)) : String()));
     }
 }

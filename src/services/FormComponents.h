@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include "util/String.h"
 
 class QObject;
@@ -41,6 +43,10 @@ void SetComponentTag(QObject* Component, int Tag);
 // Sets the visible text of a component of one of the caption kinds (buttons, labels, check boxes,
 // menu items, panels, pages) or the title of a file dialog; other kinds are left alone.
 void SetComponentCaption(QObject* Component, TComponentKind Kind, const QString& Text);
+
+// Gives item j of a list box the resource string FirstID + j (empty ones too, and for numbers beyond
+// the integer range), so the list keeps its number of items.
+void SetListItemStrings(QObject* ListBox, int FirstID, const std::function<String(int)>& ResString);
 
 inline QString ToQString(const String& Text)
 {

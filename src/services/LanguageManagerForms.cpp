@@ -1,7 +1,4 @@
-#include <QListWidget>
 #include <QWidget>
-
-#include <climits>
 
 #include "services/FormComponents.h"
 #include "services/LanguageManager.h"
@@ -27,12 +24,6 @@ void TLanguageManager::SetStringResources(QWidget* Form) const
             SetComponentCaption(Component, Kind, ToQString(S));
             continue;
         }
-        // Items take consecutive numbers from the list's own; empty strings are put in too.
-        auto* List = static_cast<QListWidget*>(Component);
-        for (int J = 0; J < List->count(); ++J) {
-            const long long ResID = static_cast<long long>(Tag) + J;
-            const String Item = ResID <= INT_MAX ? GetResString(static_cast<int>(ResID)) : String();
-            List->item(J)->setText(ToQString(Item));
-        }
+        SetListItemStrings(Component, Tag, [this](int ResID) { return GetResString(ResID); });
     }
 }

@@ -446,6 +446,10 @@ TEST_F(ControlTable, AssignCopiesTablesWithFreshItems)
     EXPECT_FALSE(Plain.FormManager1->IsCtrlEnabled(u"Button1"));
     Plain.FormManager1->SetStringResources();
     EXPECT_EQ(Plain.Button1->text(), QStringLiteral("Button1 designed"));
+
+    // A table given its own lines keeps them.
+    Plain.FormManager1->Assign(Plain.FormManager1->Strings());
+    EXPECT_EQ(TableLines(*Plain.FormManager1), (std::vector<String>{u"Button1", u"Label1"}));
 }
 
 TEST_F(ControlTable, TableDataWrittenAndRead)
