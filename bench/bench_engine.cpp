@@ -15,6 +15,7 @@
 #include "crypto/Container.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
+#include "platform/MemoryStream.h"
 #include "platform/Stream.h"
 #include "util/StringList.h"
 
@@ -110,7 +111,9 @@ void BlockCipher(benchmark::State& State, bool Encrypt, bool Hardware)
     State.SetBytesProcessed(State.iterations() * BlocksPerRound * 16);
 }
 
-void EncryptFile(benchmark::State& State, bool Hardware)
+// Replacing an existing container also pays for freeing the old one, as replacing any file does, so
+// the timed runs either start without a container or replace one of the same size.
+void EncryptFile(benchmark::State& State, bool Hardware, bool Replacing)
 {
     static TKeySourceInstalled KeySource;
     AesAllowHardware(Hardware);
@@ -119,6 +122,12 @@ void EncryptFile(benchmark::State& State, bool Hardware)
     int64_t Reports = 0;
     int64_t Plain = 0;
     for (auto _ : State) {
+        State.PauseTiming();
+        fs::remove(Target);
+        if (Replacing)
+            fs::copy_file(Source, Target);
+        ::sync();
+        State.ResumeTiming();
         Plain = EncryptFileToContainer(StringFromPath(Source), StringFromPath(Target), u"benchmark password",
                                        [&](TStream& Read) {
                                            Reports += Read.GetPosition() <= Read.GetSize();
@@ -131,6 +140,34 @@ void EncryptFile(benchmark::State& State, bool Hardware)
     State.SetBytesProcessed(State.iterations() * Plain);
     State.counters["reports"] = benchmark::Counter(static_cast<double>(Reports) / State.iterations());
     fs::remove(Target);
+}
+
+// The block loop between two memory streams as the window calls it (progress callback, Escape asked
+// after every block), against the cipher alone: the difference is the loop's cost per block.
+void EncryptStreamInMemory(benchmark::State& State, bool Hardware)
+{
+    static TKeySourceInstalled KeySource;
+    AesAllowHardware(Hardware);
+    constexpr int64_t Size = 16 * MiB;
+    TMemoryStream Source;
+    Source.SetSize(Size);
+    TMemoryStream Dest;
+    Dest.SetCapacity(Size);
+    const TAesKey128 Key = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    int64_t Reports = 0;
+    for (auto _ : State) {
+        Dest.SetPosition(0);
+        if (!AesEncryptStream(Source, Key, Dest, 0, [&](TStream& Read) {
+                Reports += Read.GetPosition() <= Read.GetSize();
+                return true;
+            }))
+            State.SkipWithError("encryption failed");
+    }
+    AesAllowHardware(true);
+    State.SetBytesProcessed(State.iterations() * Size);
+    State.counters["ns_per_block"] = benchmark::Counter(static_cast<double>(State.iterations() * Size / 16),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchmark::DoNotOptimize(Reports);
 }
 
 int64_t StatusValueKiB(const char* Name)
@@ -189,8 +226,15 @@ BENCHMARK_CAPTURE(BlockCipher, table_encrypt, true, false);
 BENCHMARK_CAPTURE(BlockCipher, table_decrypt, false, false);
 BENCHMARK_CAPTURE(BlockCipher, hardware_encrypt, true, true);
 BENCHMARK_CAPTURE(BlockCipher, hardware_decrypt, false, true);
-BENCHMARK_CAPTURE(EncryptFile, hardware, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(EncryptFile, table, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(EncryptStreamInMemory, hardware, true);
+BENCHMARK_CAPTURE(EncryptStreamInMemory, table, false);
+// One encryption per repetition; the script takes the best of its repetitions, as it does for openssl.
+BENCHMARK_CAPTURE(EncryptFile, hardware, true, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(EncryptFile, table, false, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(EncryptFile, hardware_replacing, true, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(DecryptToLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK_MAIN();
