@@ -10,18 +10,16 @@ class TStringList;
 
 // Results of the container operations: greater than 0 is success (the plain size);
 // 0 or less is failure. A negative plain size read from a header is returned unchanged.
-constexpr int64_t vykErrException = -2;    // open/create/read/write failure, range error, no memory
-constexpr int64_t vykErrTransform = -3;    // short block, body not whole blocks, Escape while encrypting
-constexpr int64_t vykErrMagic = -4;        // first three bytes are not "VYK"
-constexpr int64_t vykErrTag = -5;          // tag is not 0x006F5954
-constexpr int64_t vykErrNoSource = -10;    // no file at the source path
+constexpr int64_t vykErrException = -2; // open/create/read/write failure, range error, no memory
+constexpr int64_t vykErrTransform = -3; // short block, body not whole blocks, Escape while encrypting
+constexpr int64_t vykErrMagic = -4;     // first three bytes are not "VYK"
+constexpr int64_t vykErrTag = -5;       // tag is not 0x006F5954
+constexpr int64_t vykErrNoSource = -10; // no file at the source path
 
 // Writes a whole container for Source (which must stand at its start) into Dest.
-int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream& Dest,
-                           const TProgressProc& Progress);
+int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream& Dest, const TProgressProc& Progress);
 // Reads a container from Source's position; writes the decrypted body (whole blocks) to Dest.
-int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStream& Dest,
-                             const TProgressProc& Progress);
+int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStream& Dest, const TProgressProc& Progress);
 
 // Encrypts the file at SourcePath into a container at TargetPath, replacing it only on success.
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
