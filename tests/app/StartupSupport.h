@@ -12,21 +12,9 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "ProcessUntil.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
-
-// Serves the test's event loop until Done holds; the bound only keeps a broken build from hanging.
-inline bool ProcessUntil(const std::function<bool()>& Done)
-{
-    using namespace std::chrono_literals;
-    const auto Deadline = std::chrono::steady_clock::now() + 30s;
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // The session of one desktop user: their runtime folder (where the instance lock and the window's
 // socket live) and their settings, both fresh and inherited by the programs the test starts.

@@ -13,23 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "ProcessUntil.h"
 #include "TempDir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Serves the main thread's queue until Done holds; the bound only keeps a broken build from hanging.
-bool ProcessUntil(const std::function<bool()>& Done)
-{
-    const auto Deadline = std::chrono::steady_clock::now() + 20s;
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Runs a blocking sender call on a thread of its own while the main thread serves the requests.
 template <typename T> T Served(std::function<T()> Call)

@@ -10,21 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessUntil.h"
+
 namespace {
 
 using namespace std::chrono_literals;
-
-// Serves the main thread's queue until Done holds; the bound only keeps a broken build from hanging.
-bool ProcessUntil(const std::function<bool()>& Done)
-{
-    const auto Deadline = std::chrono::steady_clock::now() + 20s;
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // Keeps the main thread away from its queue long enough for a worker to have queued its call.
 void BlockMainThreadPastOneTick()
