@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include "CaptionsFit.h"
 #include "DialogDriver.h"
 #include "ScopedEnv.h"
 #include "SimulatedKeyState.h"
@@ -135,6 +136,12 @@ TEST_F(TMainFormTest, DesignedWindow)
     EXPECT_EQ(Main->OpenDialog2()->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(Main->OpenDialog2()->nameFilters(), QStringList{QStringLiteral("Textdateien (*.vyk)")});
     EXPECT_NE(Main->FormManager1, nullptr);
+
+    for (const char* PageButton : {"SpeedButton1", "SpeedButton2"}) {
+        SCOPED_TRACE(PageButton);
+        Click(PageButton);
+        EXPECT_EQ(CutCaptions(*Main), "");
+    }
 }
 
 TEST_F(TMainFormTest, SpeedButtonsSwitchPagesAndStayExclusive)
@@ -508,15 +515,13 @@ TEST_F(TMainFormTest, ShowingWithoutAnArgumentOpensNothing)
     EXPECT_TRUE(fs::exists(Dir / "a.vyk")) << "the guard is free";
 }
 
-// ---- The command line: run in a child process that gets the path as its first argument ------------------
+// ---- The command line: the same test run again in a child process that gets the path as its first argument --
 
 constexpr const char* ChildContainerVariable = "KELBRAXO_TEST_CHILD_ARGUMENT";
 
-TEST(TMainFormCommandLine, ChildOpensTheContainerNamedOnTheCommandLine)
+// The child's half: a fresh window, shown once, with the container's path as the program's argument.
+void OpenTheContainerNamedOnTheCommandLine()
 {
-    if (std::getenv(ChildContainerVariable) == nullptr) {
-        GTEST_SKIP() << "runs only as the child of CommandLineContainerIsOpenedWhenShown";
-    }
     const QStringList Arguments = QCoreApplication::arguments();
     ASSERT_EQ(Arguments.size(), 2);
     TTempHive Hive;
@@ -536,6 +541,10 @@ TEST(TMainFormCommandLine, ChildOpensTheContainerNamedOnTheCommandLine)
 
 TEST(TMainFormCommandLine, CommandLineContainerIsOpenedWhenShown)
 {
+    if (std::getenv(ChildContainerVariable) != nullptr) {
+        OpenTheContainerNamedOnTheCommandLine();
+        return;
+    }
     TTempDir Dir;
     MakeContainer(Dir, "aufruf", "vom Aufruf", u"pw");
     for (const char* Argument : {"aufruf.vyk", "aufruf.txt"}) {
@@ -546,12 +555,14 @@ TEST(TMainFormCommandLine, CommandLineContainerIsOpenedWhenShown)
         Child.setProcessEnvironment(Environment);
         Child.setProcessChannelMode(QProcess::MergedChannels);
         Child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=TMainFormCommandLine.ChildOpensTheContainerNamedOnTheCommandLine"),
+                    {QStringLiteral("--gtest_filter=TMainFormCommandLine.CommandLineContainerIsOpenedWhenShown"),
                      ToQString(Dir / Argument)});
         ASSERT_TRUE(Child.waitForFinished(60000));
         const QString Output = QString::fromLocal8Bit(Child.readAll());
         EXPECT_EQ(Child.exitCode(), 0) << Output.toStdString();
-        EXPECT_FALSE(Output.contains(QStringLiteral("SKIPPED"))) << Output.toStdString();
+        EXPECT_TRUE(
+            Output.contains(QStringLiteral("[       OK ] TMainFormCommandLine.CommandLineContainerIsOpenedWhenShown")))
+            << Output.toStdString();
     }
 }
 
