@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include "CaptionsFit.h"
 #include "DialogDriver.h"
 #include "ScopedEnv.h"
 #include "app/VYKInput.h"
@@ -135,6 +136,7 @@ TEST_F(TInputPasswordTest, DesignedDialog)
         EXPECT_EQ(Ok(Prompt)->text(), QStringLiteral("Ok"));
         EXPECT_EQ(Prompt->findChild<QPushButton*>(QStringLiteral("Button2"))->text(), QStringLiteral("Abbruch"));
         EXPECT_EQ(Prompt->focusWidget(), Edit1(Prompt)) << "typing goes to the password";
+        EXPECT_EQ(CutCaptions(*Prompt), "");
         KeepPassword(TAnswer::anEscape)(Prompt);
     });
     EXPECT_FALSE(InputPassword(&Main, Password));

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "CaptionsFit.h"
 #include "DialogDriver.h"
 #include "ScopedEnv.h"
 #include "app/VYKMain.h"
@@ -104,6 +105,9 @@ TEST_F(TOptionsTest, DesignedDialog)
     EXPECT_EQ(Dialog.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->text(),
               QStringLiteral("TXT Dateien nach Verschlüsselung löschen"));
     EXPECT_TRUE(Dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->isDefault());
+    Dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+    EXPECT_EQ(CutCaptions(Dialog), "");
 }
 
 TEST_F(TOptionsTest, OptionSurvivesWriteAndRead)
