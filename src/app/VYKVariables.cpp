@@ -1,8 +1,11 @@
 #include "app/VYKVariables.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "platform/CopyData.h"
+#include "platform/FileSystem.h"
 #include "platform/InstanceLock.h"
 #include "platform/InstancePeer.h"
 
@@ -26,6 +29,15 @@ std::unique_ptr<TInstanceLock> InstanceMutex;
 // Kept alive while HandOffData points into it.
 String HandOffPath;
 COPYDATASTRUCT HandOffData;
+
+// A relative path names a file only in this process's working folder, which the running instance does not
+// share: it is handed over completed.
+String CompletedPath(const String& Argument)
+{
+    std::error_code Error;
+    const auto Absolute = std::filesystem::absolute(PathFromString(Argument), Error);
+    return Error || Absolute.empty() ? Argument : StringFromPath(Absolute);
+}
 
 } // namespace
 
@@ -60,8 +72,9 @@ void DecideInstance(const std::vector<String>& Arguments)
         return;
 
     ShowAppWindow();
-    if (!Arguments.empty() && Arguments.front().size() <= MaxHandOffChars) {
-        HandOffPath = Arguments.front();
+    const String Path = Arguments.empty() ? String() : CompletedPath(Arguments.front());
+    if (!Arguments.empty() && Path.size() <= MaxHandOffChars) {
+        HandOffPath = Path;
         HandOffData.dwData = 0;
         HandOffData.cbData = static_cast<uint32_t>((HandOffPath.size() + 1) * sizeof(char16_t));
         HandOffData.lpData = HandOffPath.c_str();

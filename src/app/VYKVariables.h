@@ -7,12 +7,12 @@
 #include "util/String.h"
 
 // Process-wide state of the application shell; touched on the main thread only.
-extern String ApplicationTitle;  // "Kelbraxo 1.0", set by the start-up before the main window exists
+extern String ApplicationTitle; // "Kelbraxo 1.0", set by the start-up before the main window exists
 extern String AppDataFolder;
 extern const String MakerName;
 extern const String ProductName;
 extern bool RunApplication;
-extern String CurrentPassword;   // memory only: never logged, written or shown in the clear
+extern String CurrentPassword; // memory only: never logged, written or shown in the clear
 extern bool DeleteAfterEncrypt;
 
 // ---- Single instance ------------------------------------------------------------------------------
@@ -29,6 +29,7 @@ void ShowAppWindow();
 // Where this instance's window answers later starts; none without a private runtime folder.
 std::optional<std::filesystem::path> AppWindowEndpoint();
 // Once per process, before any window exists; Arguments are the command-line arguments after the
-// program's name. A second instance brings the running window forward, hands it the first argument
-// (waiting until the running instance has dealt with it) and sets RunApplication to false.
+// program's name. A second instance brings the running window forward, hands it the first argument,
+// a relative path completed by this process's working folder (waiting until the running instance has
+// dealt with it), and sets RunApplication to false.
 void DecideInstance(const std::vector<String>& Arguments);

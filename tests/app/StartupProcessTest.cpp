@@ -66,27 +66,36 @@ protected:
 
 TEST_F(TPlayedFirstInstance, SecondStartBringsTheWindowForwardAndHandsOverItsPath)
 {
+    // The running window has a working folder of its own: a relative path arrives completed by the
+    // second start's folder.
+    const TTempDir Here;
+    const QString HereFolder = QString::fromStdString(Here.Path().string());
     struct TCase
     {
         const char* Name;
         QString Path;
         uint32_t ExpectedSize;
+        QString Expected;
     };
     const TCase Cases[] = {
-        {"ten characters", QStringLiteral("/tmp/a.txt"), 22},
-        {"beyond ASCII", QStringLiteral("/tmp/Grüße €.vyk"), (16 + 1) * 2},
-        {"255 characters", QStringLiteral("/") + QString(254, QLatin1Char('n')), 512},
+        {"ten characters", QStringLiteral("/tmp/a.txt"), 22, QStringLiteral("/tmp/a.txt")},
+        {"beyond ASCII", QStringLiteral("/tmp/Grüße €.vyk"), (16 + 1) * 2, QStringLiteral("/tmp/Grüße €.vyk")},
+        {"255 characters", QStringLiteral("/") + QString(254, QLatin1Char('n')), 512,
+         QStringLiteral("/") + QString(254, QLatin1Char('n'))},
+        {"relative", QStringLiteral("notizen/a.vyk"), uint32_t((HereFolder.size() + 15) * 2),
+         HereFolder + QStringLiteral("/notizen/a.vyk")},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         ShowRequests = HandOffs = 0;
         SenderWaitedForHandler = false;
+        Second.setWorkingDirectory(HereFolder);
         EXPECT_EQ(RunSecond({Case.Path}), 0);
         EXPECT_EQ(ShowRequests, 1);
         ASSERT_EQ(HandOffs, 1);
         EXPECT_EQ(LastRecord.dwData, 0u);
         EXPECT_EQ(LastRecord.cbData, Case.ExpectedSize);
-        EXPECT_EQ(LastBytes, Utf16Bytes(Case.Path)) << "the path with its terminating null";
+        EXPECT_EQ(LastBytes, Utf16Bytes(Case.Expected)) << "the path with its terminating null";
         EXPECT_TRUE(SenderWaitedForHandler) << "the second start ended before the hand-off was dealt with";
     }
 }
