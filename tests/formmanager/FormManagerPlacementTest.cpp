@@ -176,9 +176,10 @@ TEST_F(FormManagerPlacement, ShowStateIsStoredAndApplied)
         {
             QWidget First;
             DesignedWindow(First);
-            First.show();
+            ShowAndWait(First);
+            ASSERT_TRUE(WaitUntil([&] { return Placed(First) == Designed; }));
             First.setWindowState(Case.Saved);
-            Settle();
+            WaitUntil([&] { return First.windowState() == Case.Saved; });
             TFormManager::WritePlacement(&First);
         }
         EXPECT_EQ(Stored(AppKey, u"WinShowCmd"), Case.ShowCmd);
@@ -187,10 +188,10 @@ TEST_F(FormManagerPlacement, ShowStateIsStoredAndApplied)
         QWidget Second;
         TFormManager::ReadPlacement(&Second);
         Second.show();
-        Settle();
+        WaitUntil([&] { return Second.windowState() == Case.Saved; });
         EXPECT_EQ(Second.windowState(), Case.Saved);
         Second.showNormal();
-        Settle();
+        WaitUntil([&] { return Second.windowState() == Qt::WindowNoState && Placed(Second) == Designed; });
         EXPECT_EQ(Placed(Second), Designed);
     }
 }
