@@ -65,6 +65,9 @@ private:
 
 void BringToFront(QWidget* Window)
 {
+    // A minimised window would keep the prompt, which belongs to it, out of sight.
+    if (Window->isMinimized())
+        Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
     Window->show();
     Window->raise();
     Window->activateWindow();

@@ -76,6 +76,21 @@ TEST_F(TInputPasswordTest, ResultAndPasswordForEachWayOfEndingThePrompt)
     }
 }
 
+TEST_F(TInputPasswordTest, MinimisedMainWindowIsRestoredForThePrompt)
+{
+    // A hand-off may ask while the window is minimised: the prompt must not wait unseen behind it.
+    Main.setWindowState(Main.windowState() | Qt::WindowMinimized);
+    String Password = u"pw";
+    bool MinimisedDuringPrompt = true;
+    Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
+        MinimisedDuringPrompt = Main.isMinimized();
+        KeepPassword()(Prompt);
+    });
+    EXPECT_TRUE(InputPassword(&Main, Password));
+    EXPECT_FALSE(MinimisedDuringPrompt);
+    EXPECT_FALSE(Main.isMinimized());
+}
+
 TEST_F(TInputPasswordTest, OkOnlyForTextWithMoreThanBlanks)
 {
     String Password;
