@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <unistd.h>
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/OwnStrings.h"
@@ -86,6 +88,53 @@ TEST(LoadLibraryW, NeverSearchesTheCurrentDirectory)
     TLibraryHandle Library = LoadLibraryW(u"./lgcwd.dll");
     EXPECT_NE(Library, nullptr);
     FreeLibrary(Library);
+}
+
+// The prefix of string 10 tells which copy of a library was loaded.
+std::u16string LoadedPrefix(const String& Name)
+{
+    TLibraryHandle Library = LoadLibraryW(Name);
+    if (Library == nullptr)
+        return u"none";
+    const auto GetResStr =
+        reinterpret_cast<std::int32_t (*)(std::int32_t, char16_t*, std::int32_t)>(GetProcAddress(Library, "GetResStr"));
+    char16_t Buffer[4096];
+    const std::int32_t Count = GetResStr != nullptr ? GetResStr(10, Buffer, 4096) : 0;
+    FreeLibrary(Library);
+    return std::u16string(Buffer, static_cast<std::size_t>(std::max(Count, 0))).substr(0, 3);
+}
+
+TEST(LoadLibraryW, ProgramFolderFirstThenTheLibraryPathButNeverTheWorkingDirectory)
+{
+    // A French library under the German name, and one only the library path holds.
+    TTempDir Dir;
+    const auto LibraryPath = Dir / "lib";
+    std::filesystem::create_directories(LibraryPath);
+    std::filesystem::copy_file(FixtureDir / "lgfre.so", LibraryPath / "lgger.so");
+    std::filesystem::copy_file(FixtureDir / "lgfre.so", LibraryPath / "lgpath.so");
+    const auto WorkingDir = Dir / "work";
+    std::filesystem::create_directories(WorkingDir);
+    std::filesystem::copy_file(FixtureDir / "lgfre.so", WorkingDir / "lgcwd.so");
+    TScopedWorkingDir Working(WorkingDir);
+
+    const struct
+    {
+        const char* Label;
+        std::string Path;
+        String Name;
+        std::u16string Expected;
+    } Cases[] = {
+        {"program folder before the library path", LibraryPath.string(), u"lgger.dll", u"de:"},
+        {"library path when the program folder lacks it", LibraryPath.string(), u"lgpath.dll", u"fr:"},
+        {"empty entries", ":" + LibraryPath.string() + ":", u"lgcwd.dll", u"none"},
+        {"dot", ".", u"lgcwd.dll", u"none"},
+        {"relative folder", "../work", u"lgcwd.dll", u"none"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        TScopedEnv Path("LD_LIBRARY_PATH", Case.Path);
+        EXPECT_EQ(LoadedPrefix(Case.Name), Case.Expected);
+    }
 }
 
 TEST(LoadLibraryW, RefusesWhatIsNotALibrary)
