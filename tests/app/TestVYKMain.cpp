@@ -217,9 +217,12 @@ TEST_F(TMainFormTest, FailedEncryptionIsReportedAndKeepsTheTextFile)
     Dir.WriteFile("voll.txt", "Inhalt");
     QStringList LabelAtMessage;
     bool Button1EnabledAtMessage = true;
+    bool BarFullAtMessage = false;
     Driver->OnMessage = [&](const QString&) {
         LabelAtMessage << Label1();
         Button1EnabledAtMessage = Control<QPushButton>("Button1")->isEnabled();
+        auto* Bar = Control<QProgressBar>("ProgressBar1");
+        BarFullAtMessage = Bar->value() == Bar->maximum();
         // Other workflows are refused while the batch runs.
         const String Handed = ToString(Dir / "voll.txt");
         Main->WMCopyData({0, static_cast<uint32_t>((Handed.size() + 1) * 2), Handed.c_str()});
@@ -230,6 +233,7 @@ TEST_F(TMainFormTest, FailedEncryptionIsReportedAndKeepsTheTextFile)
     EXPECT_EQ(Driver->Messages, QStringList{EncryptionFailed});
     EXPECT_EQ(LabelAtMessage, QStringList{QStringLiteral("Dateiliste (leer.txt):")});
     EXPECT_FALSE(Button1EnabledAtMessage);
+    EXPECT_TRUE(BarFullAtMessage);
     EXPECT_TRUE(fs::exists(Dir / "leer.txt")) << "a failed file is kept";
     EXPECT_FALSE(fs::exists(Dir / "voll.txt")) << "the batch went on after the failure";
     EXPECT_TRUE(fs::exists(Dir / "voll.vyk"));
@@ -408,8 +412,22 @@ TEST_F(TMainFormTest, DamagedContainerIsReportedWithAnEmptyMemo)
     ASSERT_EQ(Memo2(), QStringLiteral("Text"));
 
     Dir.WriteFile("kaputt.vyk", "XYZ0123456789abcdef");
+    bool Button2EnabledAtMessage = true;
+    bool Button1EnabledAtMessage = false;
+    bool BarFullAtMessage = false;
+    Driver->OnMessage = [&](const QString&) {
+        Button2EnabledAtMessage = Control<QPushButton>("Button2")->isEnabled();
+        Button1EnabledAtMessage = Control<QPushButton>("Button1")->isEnabled();
+        auto* Bar = Control<QProgressBar>("ProgressBar2");
+        BarFullAtMessage = Bar->value() == Bar->maximum();
+    };
     DecryptPicked(QStringLiteral("kaputt.vyk"), QStringLiteral("pw"));
     EXPECT_EQ(Driver->Messages, QStringList{DecryptionFailed});
+    EXPECT_FALSE(Button2EnabledAtMessage) << "disabled while its job runs";
+    EXPECT_TRUE(Button1EnabledAtMessage) << "the other page's button is left alone";
+    EXPECT_TRUE(BarFullAtMessage);
+    EXPECT_TRUE(Control<QPushButton>("Button2")->isEnabled());
+    EXPECT_EQ(Control<QProgressBar>("ProgressBar2")->value(), 0);
     EXPECT_TRUE(Memo2().isEmpty());
     EXPECT_EQ(Label2(), QStringLiteral("Dateiinhalt (kaputt.vyk):"));
 }
