@@ -7,13 +7,18 @@
 #include <QListWidgetItem>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "app/VYKInput.h"
 #include "app/VYKOptions.h"
@@ -97,27 +102,56 @@ private:
     TThreadComp* FComponent;
 };
 
-// The text of the lines as one string for the memo. A text document pays dearly for each paragraph,
-// so every MemoLinesPerBlock lines share one, separated by line separators; the memo shows and
-// returns them as ordinary line ends.
+// A text document pays dearly for each paragraph, so every MemoLinesPerBlock lines share one,
+// separated by line separators; the memo shows and returns them as ordinary line ends.
 constexpr int MemoLinesPerBlock = 32;
+// The memo takes its text a piece at a time: small enough for the piece to stay in the cache, large
+// enough that the fixed cost of an insertion does not count.
+constexpr int MemoLinesPerPiece = 64 * MemoLinesPerBlock;
 
-QString JoinLines(const TStringList& Lines)
+// Groups the changes to a document into one, so that its layout and views follow once at the end.
+class TDocumentFilling
 {
-    qsizetype Length = 0;
-    for (int I = 0; I < Lines.Count(); ++I) {
-        Length += static_cast<qsizetype>(Lines[I].size()) + 1;
-    }
-    QString Text;
-    Text.reserve(Length);
-    for (int I = 0; I < Lines.Count(); ++I) {
+public:
+    explicit TDocumentFilling(QTextDocument* Document) : FCursor(Document) { FCursor.beginEditBlock(); }
+    ~TDocumentFilling() { FCursor.endEditBlock(); }
+    TDocumentFilling(const TDocumentFilling&) = delete;
+    TDocumentFilling& operator=(const TDocumentFilling&) = delete;
+
+    void Append(const QString& Text) { FCursor.insertText(Text); }
+
+private:
+    QTextCursor FCursor;
+};
+
+// Lines First to Last - 1 into Piece, each after its separator from the line before.
+void JoinPiece(const TStringList& Lines, int First, int Last, QString& Piece)
+{
+    Piece.clear();
+    for (int I = First; I < Last; ++I) {
         if (I > 0) {
-            Text.append(I % MemoLinesPerBlock == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator));
+            Piece.append(I % MemoLinesPerBlock == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator));
         }
         const String& Line = Lines[I];
-        Text.append(QStringView(Line.data(), static_cast<qsizetype>(Line.size())));
+        Piece.append(QStringView(Line.data(), static_cast<qsizetype>(Line.size())));
     }
-    return Text;
+}
+
+// Replaces the memo's text by the lines, shown from their start. The text goes in piece by piece, so
+// that it is never held whole outside the memo.
+void LoadMemo(QPlainTextEdit* Memo, const TStringList& Lines)
+{
+    Memo->clear();
+    {
+        TDocumentFilling Filling(Memo->document());
+        QString Piece;
+        for (int First = 0; First < Lines.Count(); First += MemoLinesPerPiece) {
+            JoinPiece(Lines, First, std::min(Lines.Count(), First + MemoLinesPerPiece), Piece);
+            Filling.Append(Piece);
+        }
+    }
+    // The memo's own cursor was pushed along by the insertions.
+    Memo->moveCursor(QTextCursor::Start);
 }
 
 // The handed-over text up to its first null, reading no further than Data says; empty when it is
@@ -355,13 +389,24 @@ void TMainForm::DecryptJob(TObject* Sender)
     const int64_t Result = DecryptContainerToLines(OpenFileName2, CurrentPassword, Lines,
                                                    [this](TStream& Source) { return ShowProgress(Source); });
     if (Result > 0) {
-        FUi->Memo2->setPlainText(JoinLines(Lines));
+        LoadMemo(FUi->Memo2, Lines);
+        ReleaseLines(std::move(Lines));
     }
     ProgressBar->setValue(ProgressBar->maximum());
     if (Result <= 0) {
         ShowMessage(QStringLiteral("File decryption failed!"));
     }
     ProgressBar->setValue(0);
+}
+
+void TMainForm::ReleaseLines(TStringList&& Lines)
+{
+    // Freeing a million lines takes a while and nobody waits for it; the release before, if still
+    // running, is finished first. Without a thread to spare, they are freed here.
+    try {
+        FLinesRelease = std::jthread([Released = std::move(Lines)] {});
+    } catch (const std::system_error&) {
+    }
 }
 
 void TMainForm::RunJob(const TNotifyEvent& Job)

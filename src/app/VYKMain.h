@@ -3,10 +3,12 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "platform/CopyData.h"
 #include "platform/NotifyEvent.h"
 #include "util/String.h"
+#include "util/StringList.h"
 
 namespace Ui {
 class TMainForm;
@@ -67,6 +69,7 @@ private:
     void RunJob(const TNotifyEvent& Job);
     void OpenContainer(const String& Path);
     void DecryptOpenFileName2();
+    void ReleaseLines(TStringList&& Lines);
     void ShowMessage(const QString& Text);
 
     std::unique_ptr<Ui::TMainForm> FUi;
@@ -89,6 +92,8 @@ private:
         int Step = 1; // one pixel's worth of range
         int Shown = -1;
     } FProgress;
+
+    std::jthread FLinesRelease; // frees the lines of the last decryption once the memo shows them
 };
 
 // The main window once the start-up has created it.

@@ -405,6 +405,37 @@ TEST_F(TMainFormTest, LongTextReadsAndCopiesWithPlainLineEnds)
     EXPECT_EQ(All.selection().toPlainText(), Expected.join(u'\n')) << "what a copy puts on the clipboard";
 }
 
+TEST_F(TMainFormTest, TextOfThousandsOfLinesShowsWholeFromItsStart)
+{
+    // Enough lines that the text reaches the memo in several pieces, with empty lines and lines of
+    // other lengths at every kind of seam; no line end after the last line.
+    std::string Text;
+    QStringList Expected;
+    for (int I = 1; I <= 7000; ++I) {
+        const std::string Line =
+            I % 7 == 1 ? std::string() : "Zeile " + std::to_string(I) + " grün" + std::string(I % 13, 'x');
+        Text += Line + (I < 7000 ? "\r\n" : "");
+        Expected << QString::fromStdString(Line);
+    }
+    MakeContainer(Dir, "gross", Text, u"pw");
+    MakeContainer(Dir, "klein", "kurz\r\n", u"pw");
+    Click("SpeedButton2");
+    DecryptPicked(QStringLiteral("gross.vyk"), QStringLiteral("pw"));
+
+    auto* Memo = Control<QPlainTextEdit>("Memo2");
+    ASSERT_EQ(Memo2(), Expected.join(u'\n'));
+    QTextCursor All(Memo->document());
+    All.select(QTextCursor::Document);
+    EXPECT_EQ(All.selection().toPlainText(), Expected.join(u'\n')) << "what a copy puts on the clipboard";
+    EXPECT_EQ(Memo->textCursor().position(), 0) << "the text is shown from its first line";
+    EXPECT_FALSE(Memo->document()->isUndoAvailable()) << "a read-only memo keeps no undo copy";
+
+    // The next container replaces the whole text.
+    DecryptPicked(QStringLiteral("klein.vyk"), QStringLiteral("pw"));
+    EXPECT_EQ(Memo2(), QStringLiteral("kurz"));
+    EXPECT_TRUE(Driver->Messages.isEmpty());
+}
+
 TEST_F(TMainFormTest, DamagedContainerIsReportedWithAnEmptyMemo)
 {
     MakeContainer(Dir, "gut", "Text", u"pw");
