@@ -127,7 +127,7 @@ private:
 // Lines First to Last - 1 into Piece, each after its separator from the line before.
 void JoinPiece(const TStringList& Lines, int First, int Last, QString& Piece)
 {
-    Piece.clear();
+    Piece.resize(0); // keeps the buffer
     for (int I = First; I < Last; ++I) {
         if (I > 0) {
             Piece.append(I % MemoLinesPerBlock == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator));
