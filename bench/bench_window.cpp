@@ -1,6 +1,7 @@
 // Offscreen window figures: start to main window shown, and decrypting a large container through the
 // window (prompt answered at once, job paced by the task runner, text into Memo2) against
-// DecryptContainerToLines alone. Also counts the progress bar's paint events during the run.
+// DecryptContainerToLines alone and against the memo's document taking the ready text. Also counts the
+// progress bar's paint events during the run.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -170,6 +173,46 @@ void BM_WindowDecryptIntoMemo(benchmark::State& State)
     CurrentPassword.clear();
 }
 BENCHMARK(BM_WindowDecryptIntoMemo)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The read-only memo's document taking the same text, already decrypted and joined, in one insertion
+// (32 lines to a paragraph, as the window groups them): the part of the window's time that depends on
+// Qt's text document alone, whatever way the text is fed to it.
+void BM_MemoDocumentTakesReadyText(benchmark::State& State)
+{
+    constexpr int LinesPerParagraph = 32;
+    QString Text;
+    {
+        TStringList Lines;
+        if (DecryptContainerToLines(Container(State.range(0)), Password, Lines, {}) <= 0) {
+            State.SkipWithError("decryption failed");
+            return;
+        }
+        for (int I = 0; I < Lines.Count(); ++I) {
+            if (I > 0) {
+                Text.append(I % LinesPerParagraph == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator));
+            }
+            Text.append(QString::fromStdU16String(Lines[I]));
+        }
+    }
+    QPlainTextEdit Memo;
+    Memo.setReadOnly(true);
+    Memo.show();
+    if (!QTest::qWaitForWindowExposed(&Memo)) {
+        State.SkipWithError("memo not exposed");
+        return;
+    }
+    for (auto _ : State) {
+        QTextCursor Cursor(Memo.document());
+        Cursor.beginEditBlock();
+        Cursor.insertText(Text);
+        Cursor.endEditBlock();
+        State.PauseTiming();
+        Memo.clear();
+        State.ResumeTiming();
+    }
+    State.SetBytesProcessed(State.iterations() * State.range(0));
+}
+BENCHMARK(BM_MemoDocumentTakesReadyText)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
