@@ -137,8 +137,8 @@ void JoinPiece(const TStringList& Lines, int First, int Last, QString& Piece)
     }
 }
 
-// Replaces the memo's text by the lines, shown from their start. The text goes in piece by piece, so
-// that it is never held whole outside the memo.
+// Replaces the memo's text by the lines, shown from their start. The text goes in piece by piece:
+// no joined copy of the whole text is made beside the lines and the memo.
 void LoadMemo(QPlainTextEdit* Memo, const TStringList& Lines)
 {
     Memo->clear();
