@@ -208,16 +208,8 @@ int64_t TFileStream::WriteThroughBuffer(const void* Buffer, int64_t Count)
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin)
 {
     RequireOpen();
-    int64_t Base = 0;
-    if (Origin == soCurrent)
-        Base = FPosition;
-    else if (Origin == soEnd)
-        Base = FSize;
-    const int64_t NewPosition = Base + Offset;
-    if (NewPosition < 0)
-        throw EStreamError("seek before the start of a file");
     // The buffers notice a moved position themselves, so asking for the position stays free.
-    FPosition = NewPosition;
+    FPosition = SeekTarget(Offset, Origin, FPosition, FSize);
     return FPosition;
 }
 

@@ -29,15 +29,7 @@ int64_t TMemoryStream::WriteAny(const void* Buffer, int64_t Count)
 
 int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin)
 {
-    int64_t Base = 0;
-    if (Origin == soCurrent)
-        Base = FPosition;
-    else if (Origin == soEnd)
-        Base = FSize;
-    const int64_t NewPosition = Base + Offset;
-    if (NewPosition < 0)
-        throw EStreamError("seek before the start of a memory stream");
-    FPosition = NewPosition;
+    FPosition = SeekTarget(Offset, Origin, FPosition, FSize);
     return FPosition;
 }
 

@@ -31,4 +31,8 @@ public:
 
     void ReadBuffer(void* Buffer, int64_t Count);
     void WriteBuffer(const void* Buffer, int64_t Count);
+
+protected:
+    // The position a seek asks for; raises EStreamError for one before the start.
+    static int64_t SeekTarget(int64_t Offset, TSeekOrigin Origin, int64_t Position, int64_t Size);
 };
