@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "crypto/FileReport.h"
 #include "crypto/ProgressProc.h"
 #include "util/String.h"
 
@@ -27,3 +29,27 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
 // Decrypts the container at Path in memory and loads its text into Lines; nothing touches the disk.
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress);
+
+// As above, and fills Report with the cause of a failure (or of a warning on success). Decryption with
+// a detected wrong password (fcWrongPassword) leaves Lines as they were; a body shorter than its stated
+// size (fcIncomplete) loads the text that is there and still returns the stated size.
+int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
+                               const TProgressProc& Progress, TFileReport& Report);
+int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
+                                const TProgressProc& Progress, TFileReport& Report);
+
+// Deletes the text file after its container was written, only when it is still the file that the
+// encryption read (Report's source fields) and not a symbolic link. fcNone on success, otherwise
+// fcSourceChanged, fcSourceIsLink or fcDeleteFailed; the text is kept on every failure.
+TFileCause DeleteEncryptedSource(const String& SourcePath, const TFileReport& Report);
+
+// The container names claimed within one run, so that two inputs never write the same container.
+class TBatchTargets
+{
+public:
+    // True when no earlier file of this run claimed TargetPath (or another name of the same file).
+    [[nodiscard]] bool Claim(const String& TargetPath);
+
+private:
+    std::vector<String> FClaimed;
+};

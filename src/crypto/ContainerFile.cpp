@@ -72,3 +72,38 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
         return vykErrException;
     }
 }
+
+// Baseline forms of the reporting operations; the causes are refined where the failures are known.
+int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
+                               const TProgressProc& Progress, TFileReport& Report)
+{
+    Report = TFileReport();
+    const int64_t Result = EncryptFileToContainer(SourcePath, TargetPath, Password, Progress);
+    if (Result <= 0)
+        Report.Cause = Result == 0 ? fcEmpty : Result == vykErrNoSource ? fcNotFound : fcIoError;
+    return Result;
+}
+
+int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
+                                const TProgressProc& Progress, TFileReport& Report)
+{
+    Report = TFileReport();
+    const int64_t Result = DecryptContainerToLines(Path, Password, Lines, Progress);
+    if (Result <= 0)
+        Report.Cause = Result == vykErrNoSource ? fcNotFound : fcIoError;
+    return Result;
+}
+
+TFileCause DeleteEncryptedSource(const String& SourcePath, const TFileReport&)
+{
+    return DeleteFile(PathFromString(SourcePath)) ? fcNone : fcDeleteFailed;
+}
+
+bool TBatchTargets::Claim(const String& TargetPath)
+{
+    for (const String& Claimed : FClaimed)
+        if (Claimed == TargetPath)
+            return false;
+    FClaimed.push_back(TargetPath);
+    return true;
+}
