@@ -237,3 +237,9 @@ bool InputPassword(TMainForm* Owner, String& Password)
     Form->Controls()->Edit1->clear();
     return Confirmed;
 }
+
+bool ConfirmPassword(TMainForm* Owner, const String& Password)
+{
+    String Again;
+    return InputPassword(Owner, Again) && Again == Password;
+}

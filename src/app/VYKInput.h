@@ -49,3 +49,7 @@ extern TInputForm* InputForm;
 // Asks for the password over Owner, prefilled with Password, while Owner is disabled. True when the
 // user confirmed with Ok; Password then holds the text exactly as typed, otherwise it is unchanged.
 bool InputPassword(TMainForm* Owner, String& Password);
+
+// Asks for Password once more ("Passwort wiederholen:", empty field) before a new password is used.
+// True only when the user confirmed and typed the same text; a different text is told to the user.
+bool ConfirmPassword(TMainForm* Owner, const String& Password);
