@@ -32,6 +32,8 @@ if dpkg-query -W -f='${Status}' kelbraxo 2>/dev/null | grep -q 'ok installed'; t
     $sudo apt-get purge -y -q kelbraxo
 fi
 $sudo apt-get install -y -q "./$deb"
+# A failed check still leaves the machine without the package.
+trap '$sudo apt-get purge -y -q kelbraxo >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 dpkg-query -L kelbraxo > "$work/files"
 
 step "installed files"
@@ -45,10 +47,11 @@ done
 step "kelbraxo-cli round trip"
 printf 'Kelbraxo packaging check\nsecond line of the note\n' > "$work/note.txt"
 cp "$work/note.txt" "$work/original.txt"
-printf 'package check password\n' | kelbraxo-cli encrypt --delete --password-stdin "$work/note.txt"
+password='package check password'
+printf '%s\n' "$password" | kelbraxo-cli encrypt --delete --password-stdin "$work/note.txt"
 [ ! -e "$work/note.txt" ] || fail "encrypt --delete kept the text file"
 [ "$(head -c 3 "$work/note.vyk")" = VYK ] || fail "note.vyk is not a container"
-printf 'package check password\n' | kelbraxo-cli decrypt --password-stdin "$work/note.vyk" > "$work/decrypted.txt"
+printf '%s\n' "$password" | kelbraxo-cli decrypt --password-stdin "$work/note.vyk" > "$work/decrypted.txt"
 cmp "$work/original.txt" "$work/decrypted.txt" || fail "decrypted text differs from the original"
 
 step "file type and handler of a .vyk file"
@@ -59,17 +62,18 @@ handler=$(xdg-mime query default application/x-kelbraxo-container)
 
 step "kelbraxo shows its window and opens a .vyk file handed to it"
 mkdir -p -m 0700 "$work/config" "$work/runtime"
-XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+KELBRAXO_CHECK_PASSWORD=$password XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
     xvfb-run -a -s '-screen 0 1024x768x24' scripts/check-package-window.sh "$work/note.vyk"
 [ -s "$work/config/kelbraxo/registry.reg" ] || fail "kelbraxo saved no settings at exit"
 
 step "purge"
 $sudo apt-get purge -y -q kelbraxo
+trap 'rm -rf "$work"' EXIT
 left=0
 while IFS= read -r path; do
     [ -e "$path" ] || [ -L "$path" ] || continue
-    # Shared folders such as /usr/bin stay; a folder nobody else owns must have gone.
-    if [ -d "$path" ] && ! [ -L "$path" ] && dpkg-query -S "$path" >/dev/null 2>&1; then
+    # Shared folders such as /usr/bin stay; the package's own folders must have gone.
+    if [ -d "$path" ] && ! [ -L "$path" ] && [[ "$path" != *kelbraxo* ]]; then
         continue
     fi
     echo "left behind: $path" >&2

@@ -23,4 +23,21 @@ rm -f build-package/kelbraxo_*.deb
 (cd build-package && cpack -G DEB)
 rm -f kelbraxo_*.deb
 mv build-package/kelbraxo_*.deb .
+deb=$(ls kelbraxo_*.deb)
+
+# CPack gives every package with a shared object under /usr/lib maintainer scripts that run ldconfig;
+# the language library is the program's own, outside the linker's path, so they are dropped.
+unpacked=build-package/unpacked
+rm -rf "$unpacked"
+dpkg-deb -R "$deb" "$unpacked"
+for script in postinst postrm; do
+    file="$unpacked/DEBIAN/$script"
+    [ -f "$file" ] || continue
+    if grep -qvE '^(#!/bin/sh|set -e|if \[ "\$1" = "[a-z]+" \]; then|\s*ldconfig|fi|)$' "$file"; then
+        echo "package.sh: $script does more than run ldconfig; not dropped" >&2
+        exit 1
+    fi
+    rm "$file"
+done
+dpkg-deb --root-owner-group -Zxz --build "$unpacked" "$deb"
 ls kelbraxo_*.deb
