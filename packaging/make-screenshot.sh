@@ -7,7 +7,7 @@ set -euo pipefail
 bin=${1:-/usr/bin}
 out=$(cd "$(dirname "$0")" && pwd)/screenshot-decrypted.png
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; wait; rm -rf "$work"' EXIT
 
 password='Herbst im Garten'
 cat > "$work/Gartenplan.txt" <<'NOTE'
@@ -41,7 +41,7 @@ export DISPLAY
 "$bin/kelbraxo" "$work/Gartenplan.vyk" &
 find_window() {
     for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] && { echo "$id"; return; }
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null) && { echo "${id%%$'\n'*}"; return; }
         sleep 0.2
     done
     echo "no window named $1" >&2

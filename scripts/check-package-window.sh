@@ -14,8 +14,8 @@ fail() { echo "check-package: $*" >&2; exit 1; }
 window_named() {
     local id
     for _ in $(seq 100); do
-        if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ]; then
-            echo "$id"
+        if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null); then
+            echo "${id%%$'\n'*}"
             return 0
         fi
         sleep 0.2

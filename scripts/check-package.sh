@@ -10,7 +10,10 @@ sudo=""
 export DEBIAN_FRONTEND=noninteractive
 
 debs=(kelbraxo_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "need exactly one kelbraxo_*.deb (scripts/package.sh)" >&2; exit 1; }
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "need exactly one kelbraxo_*.deb (scripts/package.sh)" >&2
+    exit 1
+fi
 deb=${debs[0]}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,7 +31,7 @@ step "lintian $deb"
 lintian --info --fail-on error "$deb"
 
 step "install $deb"
-if dpkg-query -W -f='${Status}' kelbraxo 2>/dev/null | grep -q 'ok installed'; then
+if dpkg-query -W kelbraxo >/dev/null 2>&1; then
     $sudo apt-get purge -y -q kelbraxo
 fi
 $sudo apt-get install -y -q "./$deb"
@@ -41,7 +44,8 @@ step "installed files"
 [ "$(command -v kelbraxo-cli)" = /usr/bin/kelbraxo-cli ] || fail "kelbraxo-cli is not /usr/bin/kelbraxo-cli"
 [ -f /usr/lib/kelbraxo/lgeng.so ] || fail "no /usr/lib/kelbraxo/lgeng.so"
 for page in kelbraxo kelbraxo-cli; do
-    MANPAGER=cat MANWIDTH=80 man "$page" 2>/dev/null | grep -q '^EXIT STATUS' || fail "man $page does not answer"
+    text=$(MANPAGER="cat" man "$page" 2>/dev/null) || fail "man $page does not answer"
+    grep -q '^EXIT STATUS' <<< "$text" || fail "man $page has no exit statuses"
 done
 
 step "kelbraxo-cli round trip"
@@ -61,7 +65,7 @@ handler=$(xdg-mime query default application/x-kelbraxo-container)
 [ "$handler" = io.github.kelbraxo.Kelbraxo.desktop ] || fail "a .vyk file opens with '$handler'"
 
 step "kelbraxo shows its window and opens a .vyk file handed to it"
-mkdir -p -m 0700 "$work/config" "$work/runtime"
+mkdir -m 0700 "$work/config" "$work/runtime"
 KELBRAXO_CHECK_PASSWORD=$password XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
     xvfb-run -a -s '-screen 0 1024x768x24' scripts/check-package-window.sh "$work/note.vyk"
 [ -s "$work/config/kelbraxo/registry.reg" ] || fail "kelbraxo saved no settings at exit"

@@ -10,7 +10,8 @@ umask 022
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 eval "$(dpkg-buildflags --export=sh)"
 export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
-# Manual pages carry the date of the last commit, so that a rebuild gives the same package.
+# The package's files and manual pages carry the date of the last commit, so that a rebuild of
+# the same sources gives the same package.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || date +%s)
 export SOURCE_DATE_EPOCH
 
@@ -33,6 +34,7 @@ dpkg-deb -R "$deb" "$unpacked"
 for script in postinst postrm; do
     file="$unpacked/DEBIAN/$script"
     [ -f "$file" ] || continue
+    # shellcheck disable=SC2016 # the pattern matches a literal $1
     if grep -qvE '^(#!/bin/sh|set -e|if \[ "\$1" = "[a-z]+" \]; then|\s*ldconfig|fi|)$' "$file"; then
         echo "package.sh: $script does more than run ldconfig; not dropped" >&2
         exit 1
