@@ -113,7 +113,7 @@ TEST(FileStream, WriteErrorsSurfaceAtFlushAndStick)
     // Every write to /dev/full fails with "no space left", like a full disk.
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    TFileStream Stream("/dev/full", fmOpenReadWrite, false);
+    TFileStream Stream("/dev/full", fmOpenReadWrite, false, true);
     EXPECT_EQ(Stream.Write("0123456789abcdef", 16), 16); // buffered, not yet known
     EXPECT_FALSE(Stream.Flush());
     EXPECT_TRUE(Stream.Failed());
@@ -121,7 +121,7 @@ TEST(FileStream, WriteErrorsSurfaceAtFlushAndStick)
     EXPECT_FALSE(Stream.Sync());
     EXPECT_FALSE(Stream.Close());
 
-    TFileStream Large("/dev/full", fmOpenReadWrite, false);
+    TFileStream Large("/dev/full", fmOpenReadWrite, false, true);
     const std::string Big = Pattern(200000);
     EXPECT_EQ(Large.Write(Big.data(), static_cast<int64_t>(Big.size())), 0);
     EXPECT_FALSE(Large.Close());
