@@ -11,6 +11,7 @@
 #include "formmanager/ProgramUnits.h"
 #include "platform/InstancePeer.h"
 #include "platform/KeyStateX11.h"
+#include "platform/ProcessProtection.h"
 #include "platform/TerminationRequest.h"
 
 namespace {
@@ -62,6 +63,7 @@ void RestoreSettings(TMainForm& Form)
 
 int main(int argc, char** argv)
 {
+    (void)ProtectProcessMemory();
     const TProgramUnits Units;
     DecideInstance(CommandLineArguments(argc, argv));
     if (!RunApplication)
