@@ -12,6 +12,7 @@
 #include "platform/InstancePeer.h"
 #include "platform/KeyStateX11.h"
 #include "platform/ProcessProtection.h"
+#include "platform/SecureWipe.h"
 #include "platform/TerminationRequest.h"
 
 namespace {
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     HandleTerminationRequests([&Form] { Form.close(); });
     Form.show();
     const int ExitCode = QApplication::exec();
+    WipeSecret(CurrentPassword);
 
     WriteOptions(Form.FormManager1);
     Form.FormManager1->WritePlacement(&Form);
