@@ -56,6 +56,12 @@ int64_t Refuse(TFileReport& Report, TFileCause Cause, int64_t Result, TFileRole 
     return Result;
 }
 
+// A folder is no file at all, as the existence test sees it; anything else that is there failed to open.
+int64_t NotRegularResult(const TFileStatus& Found)
+{
+    return Found.Kind == fkFolder ? vykErrNoSource : vykErrException;
+}
+
 void NoteSourceAsRead(const TFileStatus& Read, TFileReport& Report)
 {
     Report.SourceIdentity = Read.Identity;
@@ -198,7 +204,7 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
     if (SourceFound.Kind == fkMissing || SourceFound.ErrorCode == ENOTDIR)
         return Refuse(Report, fcNotFound, vykErrNoSource);
     if (RefuseIrregular(SourceFound, frSource, Report))
-        return vykErrException;
+        return NotRegularResult(SourceFound);
     // A substitute '?' in the key would make the container far easier to open than its password says.
     if (!PasswordFitsAnsiCodePage(Password))
         return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
@@ -217,7 +223,7 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
     if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
         return Refuse(Report, fcNotFound, vykErrNoSource);
     if (RefuseIrregular(Found, frSource, Report))
-        return vykErrException;
+        return NotRegularResult(Found);
     return DecryptOpenFile(Container, Password, Lines, Progress, Report);
 }
 

@@ -117,6 +117,7 @@ TEST(ContainerSafety, OnlyRegularFilesAreReadOrReplaced)
         bool Decrypt;
         TFileRole Role;
         TFileKind Kind;
+        int64_t Result = vykErrException;
     };
     const auto Text = [](const TTempDir& Dir) { Dir.WriteFile("n.txt", "secret"); };
     const TCase Cases[] = {
@@ -124,7 +125,7 @@ TEST(ContainerSafety, OnlyRegularFilesAreReadOrReplaced)
         {"text links to /dev/zero", [](const TTempDir& Dir) { fs::create_symlink("/dev/zero", Dir / "n.txt"); }, false,
          frSource, fkDevice},
         {"text is a folder", [](const TTempDir& Dir) { fs::create_directory(Dir / "n.txt"); }, false, frSource,
-         fkFolder},
+         fkFolder, vykErrNoSource},
         {"container name links to /dev/null",
          [&](const TTempDir& Dir) {
              Text(Dir);
@@ -144,6 +145,8 @@ TEST(ContainerSafety, OnlyRegularFilesAreReadOrReplaced)
              fs::create_symlink(Dir / "sub", Dir / "n.vyk");
          },
          false, frTarget, fkFolder},
+        {"container to read is a folder", [](const TTempDir& Dir) { fs::create_directory(Dir / "n.vyk"); }, true,
+         frSource, fkFolder, vykErrNoSource},
         {"container to read is a FIFO", [](const TTempDir& Dir) { MakeFifo(Dir / "n.vyk"); }, true, frSource, fkFifo},
         {"container to read links to /dev/zero",
          [](const TTempDir& Dir) { fs::create_symlink("/dev/zero", Dir / "n.vyk"); }, true, frSource, fkDevice},
@@ -158,7 +161,7 @@ TEST(ContainerSafety, OnlyRegularFilesAreReadOrReplaced)
         const int64_t Result = Case.Decrypt
                                    ? DecryptContainerToLines(S(Dir / "n.vyk"), u"pw", Lines, nullptr, Report)
                                    : EncryptFileToContainer(S(Dir / "n.txt"), S(Dir / "n.vyk"), u"pw", nullptr, Report);
-        EXPECT_EQ(Result, vykErrException);
+        EXPECT_EQ(Result, Case.Result);
         EXPECT_EQ(Report.Cause, fcNotRegular);
         EXPECT_EQ(Report.Role, Case.Role);
         EXPECT_EQ(Report.FoundKind, Case.Kind);

@@ -133,10 +133,11 @@ TEST(AtomicFile, CommitReplacesAndAbortKeepsTheEarlierFile)
     const fs::path Target = Dir.WriteFile("out.vyk", "earlier");
     ::chmod(Target.c_str(), 0640);
     {
+        // Unnamed while it is written: a killed process leaves nothing.
         TAtomicFileWriter Writer(Target);
         Writer.Stream().WriteBuffer("abandoned", 9);
-        EXPECT_TRUE(fs::exists(Writer.TemporaryPath()));
-        EXPECT_EQ(Writer.TemporaryPath().parent_path(), Dir.Path());
+        EXPECT_TRUE(Writer.TemporaryPath().empty());
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 1);
     }
     EXPECT_EQ(ReadFileBytes(Target), "earlier");
     {
