@@ -67,8 +67,8 @@ std::string FailureReason(TCliCommand Command, const TFileReport& Report, const 
         break;
     }
     // Which file could not be opened or written, when it is the container.
-    const bool AboutContainer =
-        Report.Role == frTarget && (Report.Cause == fcNoAccess || Report.Cause == fcInUse || Report.Cause == fcIoError);
+    const bool AboutContainer = Report.Role == frTarget && (Report.Cause == fcNotFound || Report.Cause == fcNoAccess ||
+                                                            Report.Cause == fcInUse || Report.Cause == fcIoError);
     const std::string Prefix = AboutContainer ? "the container " + ContainerName + ": " : std::string();
     for (const TReasonRow& Row : ReasonTable)
         if (Row.Cause == Report.Cause && (Row.Command == ccNone || Row.Command == Command))
