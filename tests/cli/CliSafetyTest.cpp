@@ -334,14 +334,14 @@ TEST_F(CliSafety, ATextThatGrowsWhileEncryptedIsKept)
     {
         std::ofstream Create(Plain, std::ios::binary);
     }
-    fs::resize_file(Plain, uint64_t{512} << 20); // sparse
+    fs::resize_file(Plain, uint64_t{256} << 20); // sparse
     TCliOnTerminal Terminal({"encrypt", "--delete", "--password-stdin", Plain.string()});
     Terminal.Type("pw\n");
     ASSERT_TRUE(Terminal.WaitFor(": 1%")) << Terminal.Shown();
     std::ofstream(Plain, std::ios::app) << "appended\n";
     EXPECT_EQ(Terminal.Finish(), 1);
     EXPECT_NE(Terminal.Shown().find("changed while it was read"), std::string::npos) << Terminal.Shown();
-    EXPECT_EQ(fs::file_size(Plain), (uint64_t{512} << 20) + 9);
+    EXPECT_EQ(fs::file_size(Plain), (uint64_t{256} << 20) + 9);
     EXPECT_TRUE(fs::exists(Dir / "grows.vyk"));
 }
 
