@@ -9,9 +9,9 @@
 #include "app/VYKVariables.h"
 #include "formmanager/FormManager.h"
 #include "formmanager/ProgramUnits.h"
-#include "platform/InstancePeer.h"
-#include "platform/KeyStateX11.h"
-#include "platform/TerminationRequest.h"
+#include "platform/desktop/KeyStateX11.h"
+#include "platform/desktop/TerminationRequest.h"
+#include "platform/instance/InstancePeer.h"
 
 namespace {
 

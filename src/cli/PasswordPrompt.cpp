@@ -2,8 +2,8 @@
 
 #include "cli/PasswordRules.h"
 #include "cli/SecretWipe.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/Terminal.h"
+#include "platform/terminal/Terminal.h"
+#include "util/AnsiCodePage.h"
 #include "util/Unicode.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "cli/CliCommands.h"
 #include "cli/PasswordPrompt.h"
 #include "cli/SecretWipe.h"
-#include "platform/KeyState.h"
-#include "platform/Signals.h"
-#include "platform/Terminal.h"
+#include "platform/keystate/KeyState.h"
+#include "platform/terminal/Signals.h"
+#include "platform/terminal/Terminal.h"
 
 namespace {
 

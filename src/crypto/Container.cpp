@@ -6,7 +6,7 @@
 
 #include "crypto/Aes.h"
 #include "crypto/ContainerKey.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "crypto/Container.h"
 #include "crypto/ContainerKey.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileStream.h"
-#include "platform/FileSystem.h"
-#include "platform/MemoryStream.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/MemoryStream.h"
+#include "util/AnsiCodePage.h"
 #include "util/StringList.h"
 
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "ScopedEnv.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 namespace fs = std::filesystem;
 
