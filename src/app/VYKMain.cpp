@@ -26,11 +26,11 @@
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
 #include "formmanager/FormManager.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Stream.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Stream.h"
 #include "tasks/VYKThread.h"
 #include "ui_VYKMain.h"
+#include "util/AnsiCodePage.h"
 #include "util/StringList.h"
 
 TMainForm* MainForm = nullptr;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <thread>
 
-#include "platform/CopyData.h"
-#include "platform/NotifyEvent.h"
+#include "platform/desktop/NotifyEvent.h"
+#include "platform/instance/CopyData.h"
 #include "util/String.h"
 #include "util/StringList.h"
 

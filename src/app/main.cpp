@@ -9,11 +9,11 @@
 #include "app/VYKVariables.h"
 #include "formmanager/FormManager.h"
 #include "formmanager/ProgramUnits.h"
-#include "platform/InstancePeer.h"
-#include "platform/KeyStateX11.h"
-#include "platform/ProcessProtection.h"
-#include "platform/SecureWipe.h"
-#include "platform/TerminationRequest.h"
+#include "platform/instance/InstancePeer.h"
+#include "platform/desktop/KeyStateX11.h"
+#include "platform/process/ProcessProtection.h"
+#include "platform/process/SecureWipe.h"
+#include "platform/desktop/TerminationRequest.h"
 
 namespace {
 

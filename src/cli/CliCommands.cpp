@@ -8,7 +8,7 @@
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
 #include "crypto/Container.h"
-#include "platform/Signals.h"
+#include "platform/terminal/Signals.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
 

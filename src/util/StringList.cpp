@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/AnsiCodePage.h"
-#include "platform/MemoryStream.h"
+#include "platform/files/MemoryStream.h"
+#include "util/AnsiCodePage.h"
 #include "util/Unicode.h"
 
 namespace {

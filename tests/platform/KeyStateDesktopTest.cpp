@@ -1,4 +1,4 @@
-#include "platform/KeyStateX11.h"
+#include "platform/desktop/KeyStateX11.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -7,7 +7,7 @@
 
 #include "ProcessUntil.h"
 
-#include "platform/KeyState.h"
+#include "platform/keystate/KeyState.h"
 
 // After Qt: Xlib's macros would break Qt's headers.
 #include <X11/Xlib.h>
