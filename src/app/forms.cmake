@@ -7,6 +7,12 @@ if(KELBRAXO_BUILD_GUI)
         ${CMAKE_CURRENT_LIST_DIR}/VYKOptions.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VYKOptions.ui
         ${CMAKE_CURRENT_LIST_DIR}/VYKMain.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/VYKMainRuns.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RunStop.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FileCauseText.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FileMessage.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FileListItem.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/DroppedFiles.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VYKMain.ui)
     target_include_directories(kelbraxo_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(kelbraxo_app PUBLIC
