@@ -228,33 +228,41 @@ void TMainForm::showEvent(QShowEvent* Event)
 
 void TMainForm::closeEvent(QCloseEvent* Event)
 {
-    if (CanOpen && !DialogOpen()) {
-        FCloseRequested = false;
-        FormClose();
-        QWidget::closeEvent(Event);
+    if (DialogOpen()) {
+        // The open dialog answers first. When the program is to end, it was told to; try again then.
+        Event->ignore();
+        if (FCloseRequested) {
+            QTimer::singleShot(10, this, &QWidget::close);
+        }
         return;
     }
-    Event->ignore();
-    // The close box waits for the open dialog's answer. A request from elsewhere (the session ending,
-    // SIGTERM) answers the dialogs itself.
-    if (Event->spontaneous() && DialogOpen()) {
+    if (!CanOpen) {
+        // The run stops as with Escape; the window closes once its workflow has ended.
+        Event->ignore();
+        FCloseRequested = true;
+        if (FRun != nullptr) {
+            FRun->Request();
+        }
         return;
     }
-    // The run stops as with Escape; the window closes once the workflow has ended.
+    FCloseRequested = false;
+    FormClose();
+    QWidget::closeEvent(Event);
+}
+
+void TMainForm::TerminationRequested()
+{
     FCloseRequested = true;
     if (FRun != nullptr) {
         FRun->Request();
     }
-    if (!Event->spontaneous()) {
-        for (QWidget* Window : QApplication::topLevelWidgets()) {
-            if (auto* Dialog = qobject_cast<QDialog*>(Window); Dialog != nullptr && Dialog->isVisible()) {
-                Dialog->reject();
-            }
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+        if (auto* Dialog = qobject_cast<QDialog*>(Window); Dialog != nullptr && Dialog->isVisible()) {
+            Dialog->reject();
         }
     }
-    if (CanOpen) {
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
+    // From the event loop, once the answered dialogs' loops have ended.
+    QTimer::singleShot(0, this, &QWidget::close);
 }
 
 bool TMainForm::DialogOpen() const

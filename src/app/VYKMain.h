@@ -47,6 +47,10 @@ public:
     // Opens the container named by the first command-line argument (posted to itself when shown).
     void WMOpenParamFile();
 
+    // The program is to end (session end, SIGTERM): open dialogs are cancelled, a run stops as with
+    // Escape, and the window closes once its workflow has ended.
+    void TerminationRequested();
+
     // Moves the active progress bar to the stream's position; cheap enough to be called after every block.
     bool ShowProgress(TStream& Source);
 
