@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     libssl-dev openssl
-    xvfb xauth openbox libxtst6
+    xvfb xauth openbox x11-utils libxtst6
 )
 
 missing=()
