@@ -35,11 +35,11 @@ class TMainFormRunTest : public TMainFormTest
 {
 protected:
     // Runs Action once, from the window's own event handling, while the first file's bar is part way.
-    void WhileFirstFileRuns(std::function<void()> Action)
+    void WhileFirstFileRuns(std::function<void()> Action, const char* BarName = "ProgressBar1")
     {
         FWatch = std::make_unique<QTimer>();
-        QObject::connect(FWatch.get(), &QTimer::timeout, [this, Action = std::move(Action)] {
-            auto* Bar = Control<QProgressBar>("ProgressBar1");
+        QObject::connect(FWatch.get(), &QTimer::timeout, [this, BarName, Action = std::move(Action)] {
+            auto* Bar = Control<QProgressBar>(BarName);
             if (Bar->value() > 0 && Bar->value() < Bar->maximum()) {
                 FWatch->stop();
                 FActedMidFile = true;
@@ -235,6 +235,35 @@ TEST_F(TMainFormRunTest, WrongPasswordIsToldWhereTheFillShowsIt)
         }
         Driver->Messages.clear();
     }
+}
+
+TEST_F(TMainFormRunTest, ADecryptionStoppedShowsTheTextSoFar)
+{
+    std::string Text;
+    for (int I = 0; Text.size() < (16u << 20); ++I) {
+        Text += "Zeile " + std::to_string(I) + "\r\n";
+    }
+    MakeContainer(Dir, "gross", Text, u"pw");
+    Click("SpeedButton2");
+    WhileFirstFileRuns([this] { Click("Button2"); }, "ProgressBar2");
+    DecryptPicked(QStringLiteral("gross.vyk"), QStringLiteral("pw"));
+
+    EXPECT_TRUE(ActedMidFile());
+    EXPECT_TRUE(Memo2().startsWith(QStringLiteral("Zeile 0\nZeile 1\n")));
+    EXPECT_LT(Memo2().size(), static_cast<qsizetype>(Text.size() / 2)) << "only the text so far";
+    EXPECT_TRUE(Driver->Messages.isEmpty()) << "a stop asked for is no failure";
+    EXPECT_EQ(Button("Button2"), QStringLiteral("VYK-Datei laden und entschlüsseln"));
+}
+
+TEST_F(TMainFormRunTest, ACutContainerShowsItsTextAndSaysSo)
+{
+    MakeContainer(Dir, "kurz", std::string(40, 'a'), u"pw"); // three blocks
+    fs::resize_file(Dir / "kurz.vyk", fs::file_size(Dir / "kurz.vyk") - 16);
+    Click("SpeedButton2");
+    DecryptPicked(QStringLiteral("kurz.vyk"), QStringLiteral("pw"));
+
+    EXPECT_EQ(Memo2(), QString(32, u'a'));
+    EXPECT_EQ(Driver->Messages, QStringList{QStringLiteral("Die Datei ist unvollständig.")});
 }
 
 TEST_F(TMainFormRunTest, ANewPasswordIsTypedTwiceBeforeAnythingIsEncrypted)
