@@ -9,6 +9,8 @@ packages=(
     clang libclang-rt-14-dev
     libssl-dev openssl
     xvfb xauth openbox x11-utils libxtst6
+    scdoc dpkg-dev file lintian appstream desktop-file-utils shared-mime-info
+    xdg-utils libfile-mimeinfo-perl xdotool man-db
 )
 
 missing=()

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     ApplicationTitle = u"Kelbraxo 1.0";
     QApplication::setApplicationName(QString::fromStdU16String(ProductName));
     QApplication::setApplicationDisplayName(QString::fromStdU16String(ApplicationTitle));
-    QApplication::setDesktopFileName(QStringLiteral("kelbraxo"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.kelbraxo.Kelbraxo"));
     InstallDesktopKeyState();
 
     TMainForm Form;

@@ -104,7 +104,8 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
         const int64_t Result = EncryptToContainer(SourceStream, Narrow.Text(), Writer.Stream(), Progress);
         // Nothing but a whole container of a text takes the target's place; an empty one neither.
         if (Result <= 0)
-            return Refuse(Report, EncryptFailureCause(Result, Writer.Stream(), SourceStream, Report), Result);
+            return Refuse(Report, EncryptFailureCause(Result, Writer.Stream(), SourceStream, Report), Result,
+                          Writer.Stream().Failed() ? frTarget : frSource);
         if (!Writer.Commit())
             return Refuse(Report, WriteFailureCause(Writer.ErrorCode()), vykErrException, frTarget);
         // The container holds what was read; a text that changed meanwhile is kept by the caller.

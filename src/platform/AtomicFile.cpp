@@ -67,11 +67,13 @@ template <typename TCreate> void CreateWithTemporaryName(const std::filesystem::
 
 } // namespace
 
-TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& Target) : FTarget(ResolveTarget(Target))
+TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& Target, bool AllowUnnamed)
+    : FTarget(ResolveTarget(Target))
 {
     if (!NameFits(FTarget))
         throw EFOpenError("name too long: " + FTarget.string(), ENAMETOOLONG);
-    FStream = TFileStream::CreateUnnamed(FTarget.parent_path());
+    if (AllowUnnamed)
+        FStream = TFileStream::CreateUnnamed(FTarget.parent_path());
     if (!FStream)
         CreateWithTemporaryName(FTarget, [this](const std::filesystem::path& Name) {
             FStream = std::make_unique<TFileStream>(Name, fmCreateNew);

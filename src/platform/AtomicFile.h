@@ -14,8 +14,9 @@
 class TAtomicFileWriter
 {
 public:
-    // Creates the file; raises EFOpenError when it cannot.
-    explicit TAtomicFileWriter(const std::filesystem::path& Target);
+    // Creates the file; raises EFOpenError when it cannot. AllowUnnamed false takes the temporary name
+    // even where an unnamed file could be made, as on file systems without them.
+    explicit TAtomicFileWriter(const std::filesystem::path& Target, bool AllowUnnamed = true);
     ~TAtomicFileWriter();
     TAtomicFileWriter(const TAtomicFileWriter&) = delete;
     TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -333,15 +334,55 @@ TEST_F(CliSafety, ATextThatGrowsWhileEncryptedIsKept)
     {
         std::ofstream Create(Plain, std::ios::binary);
     }
-    fs::resize_file(Plain, uint64_t{512} << 20); // sparse
+    fs::resize_file(Plain, uint64_t{256} << 20); // sparse
     TCliOnTerminal Terminal({"encrypt", "--delete", "--password-stdin", Plain.string()});
     Terminal.Type("pw\n");
     ASSERT_TRUE(Terminal.WaitFor(": 1%")) << Terminal.Shown();
     std::ofstream(Plain, std::ios::app) << "appended\n";
     EXPECT_EQ(Terminal.Finish(), 1);
     EXPECT_NE(Terminal.Shown().find("changed while it was read"), std::string::npos) << Terminal.Shown();
-    EXPECT_EQ(fs::file_size(Plain), (uint64_t{512} << 20) + 9);
+    EXPECT_EQ(fs::file_size(Plain), (uint64_t{256} << 20) + 9);
     EXPECT_TRUE(fs::exists(Dir / "grows.vyk"));
+}
+
+// A small file system of its own, where the program is allowed to mount one (as root); unmounted at the end.
+class TSmallFileSystem
+{
+public:
+    explicit TSmallFileSystem(const fs::path& Where) : FWhere(Where)
+    {
+        FMounted = ::mount("tmpfs", Where.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~TSmallFileSystem()
+    {
+        if (FMounted)
+            ::umount2(FWhere.c_str(), MNT_DETACH);
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+    bool Mounted() const { return FMounted; }
+
+private:
+    fs::path FWhere;
+    bool FMounted = false;
+};
+
+TEST_F(CliSafety, AFullDiskKeepsTheTextAndTheEarlierContainer)
+{
+    TTempDir Dir;
+    TSmallFileSystem Small(Dir.Path());
+    if (!Small.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    std::string Text;
+    for (int Line = 0; Text.size() < 40000; ++Line)
+        Text += "line " + std::to_string(Line) + " of a text that fills most of the disk\n";
+    const fs::path Plain = Dir.WriteFile("big.txt", Text);
+    Dir.WriteFile("big.vyk", "the earlier container");
+    const auto Before = Snapshot(Dir.Path());
+    const TCliRun Result = Run({"encrypt", "--password-stdin", "--delete", Plain.string()});
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_NE(Result.Err.find("disk full"), std::string::npos) << Result.Err;
+    EXPECT_EQ(Snapshot(Dir.Path()), Before);
 }
 
 // A non-dumpable process writes no core and its /proc entries belong to root, so that no other process

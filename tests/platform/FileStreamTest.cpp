@@ -166,6 +166,33 @@ TEST(AtomicFile, CommitReplacesAndAbortKeepsTheEarlierFile)
     EXPECT_EQ(Names, (std::vector<std::string>{"fresh.vyk", "out.vyk"}));
 }
 
+// Where the file system has no unnamed files, a hidden temporary name beside the target is used; it is
+// short enough for a target whose name is at the limit, and gone on every way out.
+TEST(AtomicFile, TemporaryNamesFitAndAreCleanedUp)
+{
+    TTempDir Dir;
+    for (const std::string& Name : {std::string("out.vyk"), std::string(251, 'n') + ".vyk"}) {
+        SCOPED_TRACE(Name.size());
+        const fs::path Target = Dir.WriteFile(Name, "earlier");
+        {
+            TAtomicFileWriter Writer(Target, false);
+            Writer.Stream().WriteBuffer("abandoned", 9);
+            EXPECT_TRUE(fs::exists(Writer.TemporaryPath()));
+            EXPECT_EQ(Writer.TemporaryPath().parent_path(), Dir.Path());
+            EXPECT_EQ(Writer.TemporaryPath().filename().string().front(), '.');
+        }
+        EXPECT_EQ(ReadFileBytes(Target), "earlier");
+        {
+            TAtomicFileWriter Writer(Target, false);
+            Writer.Stream().WriteBuffer("new", 3);
+            EXPECT_TRUE(Writer.Commit());
+        }
+        EXPECT_EQ(ReadFileBytes(Target), "new");
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 1);
+        fs::remove(Target);
+    }
+}
+
 TEST(AtomicFile, MissingFolderRaises)
 {
     TTempDir Dir;

@@ -210,6 +210,27 @@ TEST(RegistryHiveFile, KeysWithinTheSystemsLimitsOnly)
     EXPECT_EQ(Direct.CreateKey(String(256, u'x')), nullptr);
 }
 
+// A wide key: many values in one key keep their order and are found by name in any case.
+TEST(RegistryHiveFile, AWideKeyRoundTrips)
+{
+    THive Source;
+    TRegKey* Key = Source.CreateKey(AppKey);
+    ASSERT_NE(Key, nullptr);
+    for (uint8_t V = 0; V < 200; ++V) {
+        const std::string Name = "Value" + std::to_string(V);
+        THive::SetValue(*Key, String(Name.begin(), Name.end()), REG_BINARY, {V});
+    }
+    THive::SetValue(*Key, u"VALUE7", REG_BINARY, {0xFF}); // the same value, another case
+    const auto Parsed = THive::Parse(Source.Serialize("HKEY_CURRENT_USER"), "HKEY_CURRENT_USER");
+    ASSERT_TRUE(Parsed);
+    const TRegKey* Read = Parsed->FindKey(u"software\\BRELMACORE\\Kelbraxo\\1.0");
+    ASSERT_NE(Read, nullptr);
+    ASSERT_EQ(Read->Values.size(), 200u);
+    EXPECT_EQ(Read->Values[199].Name, u"Value199");
+    EXPECT_EQ(THive::FindValue(*Read, u"value7")->Data, std::vector<uint8_t>{0xFF});
+    EXPECT_EQ(Parsed->KeyPath(*Read), AppKey);
+}
+
 TEST(RegistryHiveFile, EmptyFileIsAnEmptyHive)
 {
     TTempHive Hive;
