@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QFileDialog>
 #include <QIcon>
 #include <QKeySequence>
-#include <QListWidgetItem>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -16,14 +14,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <optional>
 #include <system_error>
 #include <thread>
 
 #include "app/FileCauseText.h"
-#include "app/FileListItem.h"
 #include "app/FileMessage.h"
 #include "app/RunStop.h"
 #include "app/VYKInput.h"
@@ -32,10 +28,8 @@
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
 #include "formmanager/FormManager.h"
-#include "platform/AnsiCodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/Stream.h"
-#include "tasks/VYKThread.h"
 #include "ui_VYKMain.h"
 #include "util/StringList.h"
 
@@ -223,63 +217,6 @@ void TMainForm::showEvent(QShowEvent* Event)
     QWidget::showEvent(Event);
     if (!Event->spontaneous()) {
         FormShow();
-    }
-}
-
-void TMainForm::closeEvent(QCloseEvent* Event)
-{
-    if (DialogOpen()) {
-        // The open dialog answers first. When the program is to end, it was told to; try again then.
-        Event->ignore();
-        if (FCloseRequested) {
-            QTimer::singleShot(10, this, &QWidget::close);
-        }
-        return;
-    }
-    if (!CanOpen) {
-        // The run stops as with Escape; the window closes once its workflow has ended.
-        Event->ignore();
-        FCloseRequested = true;
-        if (FRun != nullptr) {
-            FRun->Request();
-        }
-        return;
-    }
-    FCloseRequested = false;
-    FormClose();
-    QWidget::closeEvent(Event);
-}
-
-void TMainForm::TerminationRequested()
-{
-    FCloseRequested = true;
-    if (FRun != nullptr) {
-        FRun->Request();
-    }
-    for (QWidget* Window : QApplication::topLevelWidgets()) {
-        if (auto* Dialog = qobject_cast<QDialog*>(Window); Dialog != nullptr && Dialog->isVisible()) {
-            Dialog->reject();
-        }
-    }
-    // From the event loop, once the answered dialogs' loops have ended.
-    QTimer::singleShot(0, this, &QWidget::close);
-}
-
-bool TMainForm::DialogOpen() const
-{
-    return InputForm != nullptr || OptionsForm != nullptr || QApplication::activeModalWidget() != nullptr;
-}
-
-TMainForm::TOpenGuard::TOpenGuard(TMainForm& Form) : FForm(Form)
-{
-    FForm.CanOpen = false;
-}
-
-TMainForm::TOpenGuard::~TOpenGuard()
-{
-    FForm.CanOpen = true;
-    if (FForm.FCloseRequested) {
-        QTimer::singleShot(0, &FForm, &QWidget::close);
     }
 }
 

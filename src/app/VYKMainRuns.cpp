@@ -1,4 +1,9 @@
+#include "app/VYKMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -17,7 +22,7 @@
 #include "app/FileListItem.h"
 #include "app/RunStop.h"
 #include "app/VYKInput.h"
-#include "app/VYKMain.h"
+#include "app/VYKOptions.h"
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
@@ -25,8 +30,8 @@
 #include "platform/Stream.h"
 #include "ui_VYKMain.h"
 
-// The main window's runs: the batch encryption, files dropped on a page, and how a run goes on while
-// the window keeps answering.
+// The main window's runs: the batch encryption, files dropped on a page, how a run goes on while the
+// window keeps answering, and how closing the window ends one.
 
 namespace {
 
@@ -252,4 +257,61 @@ void TMainForm::OpenDroppedFiles(const QStringList& Files, int Page)
     }
     OpenFileName2 = Files.first().toStdU16String();
     DecryptOpenFileName2();
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event)
+{
+    if (DialogOpen()) {
+        // The open dialog answers first. When the program is to end, it was told to; try again then.
+        Event->ignore();
+        if (FCloseRequested) {
+            QTimer::singleShot(10, this, &QWidget::close);
+        }
+        return;
+    }
+    if (!CanOpen) {
+        // The run stops as with Escape; the window closes once its workflow has ended.
+        Event->ignore();
+        FCloseRequested = true;
+        if (FRun != nullptr) {
+            FRun->Request();
+        }
+        return;
+    }
+    FCloseRequested = false;
+    FormClose();
+    QWidget::closeEvent(Event);
+}
+
+void TMainForm::TerminationRequested()
+{
+    FCloseRequested = true;
+    if (FRun != nullptr) {
+        FRun->Request();
+    }
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+        if (auto* Dialog = qobject_cast<QDialog*>(Window); Dialog != nullptr && Dialog->isVisible()) {
+            Dialog->reject();
+        }
+    }
+    // From the event loop, once the answered dialogs' loops have ended.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+bool TMainForm::DialogOpen() const
+{
+    return InputForm != nullptr || OptionsForm != nullptr || QApplication::activeModalWidget() != nullptr;
+}
+
+TMainForm::TOpenGuard::TOpenGuard(TMainForm& Form) : FForm(Form)
+{
+    FForm.CanOpen = false;
+}
+
+TMainForm::TOpenGuard::~TOpenGuard()
+{
+    FForm.CanOpen = true;
+    if (FForm.FCloseRequested) {
+        QTimer::singleShot(0, &FForm, &QWidget::close);
+    }
 }
