@@ -7,17 +7,23 @@
 #include <utility>
 
 TRunStop::TRunStop(QWidget* Window, QPushButton* Button)
-    : FWindow(Window), FButton(Button), FCaption(Button->text()), FRequested(std::make_shared<bool>(false))
+    : FWindow(Window), FButton(Button), FCaption(Button->text()), FState(std::make_shared<TState>())
 {
     FPrevious = SetKeyStateSource({});
-    SetKeyStateSource([Requested = FRequested, Previous = FPrevious](int VirtualKey) {
+    SetKeyStateSource([State = FState, Previous = FPrevious](int VirtualKey) {
         if (VirtualKey != VK_ESCAPE) {
             return Previous ? Previous(VirtualKey) : false;
         }
-        if (!*Requested && Previous && Previous(VirtualKey)) {
-            *Requested = true; // a tap seen once stops the whole run
+        if (State->Requested) {
+            return true;
         }
-        return *Requested;
+        const bool Down = Previous && Previous(VirtualKey);
+        if (!Down) {
+            State->IgnoreHeld = false;
+        } else if (!State->IgnoreHeld) {
+            State->Requested = true; // a tap seen once stops the whole run
+        }
+        return State->Requested;
     });
     FButton->setText(QStringLiteral("Abbrechen"));
     FButton->setEnabled(true);

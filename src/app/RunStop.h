@@ -22,9 +22,11 @@ public:
     TRunStop(const TRunStop&) = delete;
     TRunStop& operator=(const TRunStop&) = delete;
 
-    void Request() { *FRequested = true; }
-    [[nodiscard]] bool Requested() const { return *FRequested; }
+    void Request() { FState->Requested = true; }
+    [[nodiscard]] bool Requested() const { return FState->Requested; }
     QPushButton* Button() const { return FButton; }
+    // An Escape that answered a message box is not a stop: a key held now counts only once let go.
+    void IgnoreHeldEscape() { FState->IgnoreHeld = true; }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -33,7 +35,12 @@ private:
     QWidget* FWindow;
     QPushButton* FButton;
     QString FCaption;
-    std::shared_ptr<bool> FRequested; // shared with the key-state source, which may outlive a run
+    struct TState
+    {
+        bool Requested = false;
+        bool IgnoreHeld = false;
+    };
+    std::shared_ptr<TState> FState; // shared with the key-state source, which may outlive a run
     TKeyStateSource FPrevious;
 };
 

@@ -377,6 +377,9 @@ void TMainForm::ShowFailure(const QString& Text, const String& Path, const QStri
         return;
     }
     ShowFileMessage(this, Text, ToQString(ExtractFileName(Path)), Reason);
+    if (FRun != nullptr) {
+        FRun->IgnoreHeldEscape();
+    }
 }
 
 void TMainForm::ShowMessage(const QString& Text)

@@ -154,6 +154,32 @@ TEST_F(TMainFormRunTest, StoppingABatchAbandonsTheCurrentFileAndStartsNoOther)
     }
 }
 
+// Escape that answers a failure box is still down when the box has gone; it is no stop of the batch.
+TEST_F(TMainFormRunTest, EscapeThatAnsweredAMessageBoxDoesNotStopTheBatch)
+{
+    Dir.WriteFile("a.txt", "");
+    Dir.WriteFile("b.txt", "zwei");
+    Dir.WriteFile("c.txt", "drei");
+    Driver->OnMessage = [this](const QString&) { Keys.SetEscapeDown(true); };
+    EncryptBatch({QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}, QStringLiteral("pw"));
+    EXPECT_EQ(Driver->Messages, QStringList{EncryptionFailed});
+    EXPECT_TRUE(fs::exists(Dir / "b.vyk"));
+    EXPECT_TRUE(fs::exists(Dir / "c.vyk"));
+
+    // Seen let go once after the box and then down again, it stops the batch after the next file.
+    Keys.SetEscapeDown(false);
+    Dir.WriteFile("d.txt", "vier");
+    Dir.WriteFile("e.txt", "fünf");
+    bool BoxSeen = false;
+    int QuestionsAfterBox = 0;
+    TKeyStateSource Previous = SetKeyStateSource([&](int) { return BoxSeen && ++QuestionsAfterBox > 1; });
+    Driver->OnMessage = [&](const QString&) { BoxSeen = true; };
+    EncryptBatch({QStringLiteral("a.txt"), QStringLiteral("d.txt"), QStringLiteral("e.txt")}, QStringLiteral("pw"));
+    SetKeyStateSource(std::move(Previous));
+    EXPECT_TRUE(fs::exists(Dir / "d.vyk"));
+    EXPECT_FALSE(fs::exists(Dir / "e.vyk"));
+}
+
 TEST_F(TMainFormRunTest, TheWindowStaysWhileADialogIsOpenUnlessTheProgramIsToEnd)
 {
     ForwardTerminationToTheWindow();
