@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     TMainForm Form;
     RestoreSettings(Form);
     const auto Peer = ServeLaterStarts(Form);
-    HandleTerminationRequests([&Form] { Form.close(); });
+    HandleTerminationRequests([&Form] { Form.TerminationRequested(); });
     Form.show();
     const int ExitCode = QApplication::exec();
     WipeSecret(CurrentPassword);

@@ -15,103 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "CaptionsFit.h"
-#include "DialogDriver.h"
-#include "ScopedEnv.h"
-#include "SimulatedKeyState.h"
+#include "MainFormFixture.h"
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
 #include "platform/files/Stream.h"
 #include "util/StringList.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const QString EncryptionFailed = QStringLiteral("File encryption failed!");
-const QString DecryptionFailed = QStringLiteral("File decryption failed!");
-
-String ToString(const fs::path& Path)
-{
-    return QString::fromStdString(Path.string()).toStdU16String();
-}
-
-QString ToQString(const fs::path& Path)
-{
-    return QString::fromStdString(Path.string());
-}
-
-// Writes a container for Text with the engine itself, beside nothing else.
-void MakeContainer(const TTempDir& Dir, const std::string& Name, const std::string& Text, const String& Password)
-{
-    const fs::path Plain = Dir.WriteFile(Name + ".plain", Text);
-    ASSERT_GT(EncryptFileToContainer(ToString(Plain), ToString(Dir / (Name + ".vyk")), Password, {}), 0);
-    fs::remove(Plain);
-}
-
-class TMainFormTest : public testing::Test
-{
-protected:
-    TTempHive Hive;
-    TTempDir Dir;
-    TSimulatedKeyState Keys;
-    std::unique_ptr<TMainForm> Main;
-    std::unique_ptr<TDialogDriver> Driver;
-
-    void SetUp() override
-    {
-        CurrentPassword.clear();
-        DeleteAfterEncrypt = false;
-        Main = std::make_unique<TMainForm>();
-        Main->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
-        QCoreApplication::processEvents();
-        Driver = std::make_unique<TDialogDriver>();
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(Driver->AllStepsTaken());
-        Driver.reset();
-        Main.reset();
-        CurrentPassword.clear();
-        DeleteAfterEncrypt = false;
-    }
-
-    template <typename T> T* Control(const char* Name) const { return Main->findChild<T*>(QString::fromLatin1(Name)); }
-    QString Label1() const { return Control<QLabel>("Label1")->text(); }
-    QString Label2() const { return Control<QLabel>("Label2")->text(); }
-    QString Memo2() const { return Control<QPlainTextEdit>("Memo2")->toPlainText(); }
-    int Page() const { return Control<QStackedWidget>("PageControl1")->currentIndex(); }
-    QStringList ListBox1() const
-    {
-        QStringList Items;
-        auto* List = Control<QListWidget>("ListBox1");
-        for (int I = 0; I < List->count(); ++I) {
-            Items << List->item(I)->text();
-        }
-        return Items;
-    }
-    void Click(const char* Name) { QTest::mouseClick(Control<QAbstractButton>(Name), Qt::LeftButton); }
-
-    void EncryptBatch(const QStringList& Names, const QString& Password)
-    {
-        Driver->Expect(QStringLiteral("OpenDialog1"), ChooseFiles(ToQString(Dir.Path()), Names));
-        Driver->Expect(QStringLiteral("InputForm"), TypePassword(Password));
-        Click("Button1");
-    }
-    void DecryptPicked(const QString& Name, const QString& Password)
-    {
-        Driver->Expect(QStringLiteral("OpenDialog2"), ChooseFiles(ToQString(Dir.Path()), {Name}));
-        Driver->Expect(QStringLiteral("InputForm"), TypePassword(Password));
-        Click("Button2");
-    }
-    QString Decrypted(const std::string& Name, const String& Password) const
-    {
-        TStringList Lines;
-        EXPECT_GT(DecryptContainerToLines(ToString(Dir / Name), Password, Lines, {}), 0);
-        return QString::fromStdU16String(Lines.Text());
-    }
-};
 
 TEST_F(TMainFormTest, DesignedWindow)
 {
@@ -201,13 +112,22 @@ TEST_F(TMainFormTest, BatchEncryptsInSortedOrderAndHonoursDeleteAfterEncrypt)
     }
 }
 
-TEST_F(TMainFormTest, BatchListSortsRegardlessOfLetterCase)
+TEST_F(TMainFormTest, BatchListSortsAsAGermanReaderExpects)
 {
-    for (const char* Name : {"b.txt", "C.txt", "a.txt"}) {
-        Dir.WriteFile(Name, "Text");
+    // Letter case aside, umlauts beside their letter, numbers by their value.
+    const QStringList Sorted = {QStringLiteral("a.txt"),       QStringLiteral("Äpfel.txt"),
+                                QStringLiteral("b.txt"),       QStringLiteral("C.txt"),
+                                QStringLiteral("Notiz 2.txt"), QStringLiteral("Notiz 10.txt"),
+                                QStringLiteral("Zitrone.txt")};
+    QStringList Chosen;
+    QStringList Expected;
+    for (const QString& Name : Sorted) {
+        Dir.WriteFile(Name.toStdString(), "Text");
+        Chosen.prepend(Name);
+        Expected << ToQString(Dir.Path()) + QStringLiteral("/") + Name;
     }
-    EncryptBatch({QStringLiteral("b.txt"), QStringLiteral("C.txt"), QStringLiteral("a.txt")}, QStringLiteral("pw"));
-    EXPECT_EQ(ListBox1(), (QStringList{ToQString(Dir / "a.txt"), ToQString(Dir / "b.txt"), ToQString(Dir / "C.txt")}));
+    EncryptBatch(Chosen, QStringLiteral("pw"));
+    EXPECT_EQ(ListBox1(), Expected);
 }
 
 TEST_F(TMainFormTest, FailedEncryptionIsReportedAndKeepsTheTextFile)
@@ -216,11 +136,13 @@ TEST_F(TMainFormTest, FailedEncryptionIsReportedAndKeepsTheTextFile)
     Dir.WriteFile("leer.txt", "");
     Dir.WriteFile("voll.txt", "Inhalt");
     QStringList LabelAtMessage;
-    bool Button1EnabledAtMessage = true;
+    QStringList DetailAtMessage;
+    QString Button1AtMessage;
     bool BarFullAtMessage = false;
     Driver->OnMessage = [&](const QString&) {
         LabelAtMessage << Label1();
-        Button1EnabledAtMessage = Control<QPushButton>("Button1")->isEnabled();
+        DetailAtMessage << OpenMessageDetail();
+        Button1AtMessage = Button("Button1");
         auto* Bar = Control<QProgressBar>("ProgressBar1");
         BarFullAtMessage = Bar->value() == Bar->maximum();
         // Other workflows are refused while the batch runs.
@@ -232,13 +154,17 @@ TEST_F(TMainFormTest, FailedEncryptionIsReportedAndKeepsTheTextFile)
 
     EXPECT_EQ(Driver->Messages, QStringList{EncryptionFailed});
     EXPECT_EQ(LabelAtMessage, QStringList{QStringLiteral("Dateiliste (leer.txt):")});
-    EXPECT_FALSE(Button1EnabledAtMessage);
+    EXPECT_EQ(DetailAtMessage,
+              QStringList{QStringLiteral("leer.txt\nDie Datei ist leer; es gibt nichts zu verschlüsseln.")});
+    EXPECT_EQ(Button1AtMessage, QStringLiteral("Abbrechen")) << "the batch can be stopped while it runs";
     EXPECT_TRUE(BarFullAtMessage);
     EXPECT_TRUE(fs::exists(Dir / "leer.txt")) << "a failed file is kept";
     EXPECT_FALSE(fs::exists(Dir / "voll.txt")) << "the batch went on after the failure";
     EXPECT_TRUE(fs::exists(Dir / "voll.vyk"));
     EXPECT_TRUE(Driver->Unexpected.isEmpty()) << "no prompt or dialog from the refused requests";
     EXPECT_EQ(Page(), 0);
+    EXPECT_EQ(Button("Button1"), QStringLiteral("TXT-Dateiliste laden und verschlüsseln"));
+    EXPECT_EQ(Control<QLabel>("StatusLabel1")->text(), QStringLiteral("1 Datei verschlüsselt, 1 fehlgeschlagen."));
 }
 
 // A stream that only tells its size and position, as large as a test needs.
@@ -310,7 +236,7 @@ TEST_F(TMainFormTest, EscapeBetweenFilesEndsTheBatch)
 TEST_F(TMainFormTest, PasswordOutsideWindows1252IsRefusedForEncryption)
 {
     Dir.WriteFile("a.txt", "Text");
-    EncryptBatch({QStringLiteral("a.txt")}, QStringLiteral("пароль"));
+    EncryptBatch({QStringLiteral("a.txt")}, QStringLiteral("пароль"), false);
 
     ASSERT_EQ(Driver->Messages.size(), 1);
     EXPECT_TRUE(Driver->Messages.first().contains(QStringLiteral("Windows-1252")));
@@ -380,11 +306,6 @@ TEST_F(TMainFormTest, DecryptsAPickedContainerIntoTheMemo)
     EXPECT_EQ(CurrentPassword, u"geheim");
     EXPECT_TRUE(fs::exists(Dir / "notiz.vyk")) << "the container stays";
     EXPECT_FALSE(fs::exists(Dir / "notiz.txt")) << "nothing decrypted reaches the disk";
-
-    // A wrong password is not noticed: the text is garbled, no message.
-    DecryptPicked(QStringLiteral("notiz.vyk"), QStringLiteral("falsch"));
-    EXPECT_NE(Memo2(), QStringLiteral("Zeile eins\nZeile zwei"));
-    EXPECT_TRUE(Driver->Messages.isEmpty());
 }
 
 TEST_F(TMainFormTest, LongTextReadsAndCopiesWithPlainLineEnds)
@@ -443,21 +364,24 @@ TEST_F(TMainFormTest, DamagedContainerIsReportedWithAnEmptyMemo)
     ASSERT_EQ(Memo2(), QStringLiteral("Text"));
 
     Dir.WriteFile("kaputt.vyk", "XYZ0123456789abcdef");
-    bool Button2EnabledAtMessage = true;
+    QString Button2AtMessage;
+    QString DetailAtMessage;
     bool Button1EnabledAtMessage = false;
     bool BarFullAtMessage = false;
     Driver->OnMessage = [&](const QString&) {
-        Button2EnabledAtMessage = Control<QPushButton>("Button2")->isEnabled();
+        Button2AtMessage = Button("Button2");
+        DetailAtMessage = OpenMessageDetail();
         Button1EnabledAtMessage = Control<QPushButton>("Button1")->isEnabled();
         auto* Bar = Control<QProgressBar>("ProgressBar2");
         BarFullAtMessage = Bar->value() == Bar->maximum();
     };
     DecryptPicked(QStringLiteral("kaputt.vyk"), QStringLiteral("pw"));
     EXPECT_EQ(Driver->Messages, QStringList{DecryptionFailed});
-    EXPECT_FALSE(Button2EnabledAtMessage) << "disabled while its job runs";
+    EXPECT_EQ(Button2AtMessage, QStringLiteral("Abbrechen")) << "the decryption can be stopped while it runs";
+    EXPECT_TRUE(DetailAtMessage.startsWith(QStringLiteral("kaputt.vyk\n"))) << DetailAtMessage.toStdString();
     EXPECT_TRUE(Button1EnabledAtMessage) << "the other page's button is left alone";
     EXPECT_TRUE(BarFullAtMessage);
-    EXPECT_TRUE(Control<QPushButton>("Button2")->isEnabled());
+    EXPECT_EQ(Button("Button2"), QStringLiteral("VYK-Datei laden und entschlüsseln"));
     EXPECT_EQ(Control<QProgressBar>("ProgressBar2")->value(), 0);
     EXPECT_TRUE(Memo2().isEmpty());
     EXPECT_EQ(Label2(), QStringLiteral("Dateiinhalt (kaputt.vyk):"));

@@ -26,6 +26,9 @@ public:
     {
         if (VirtualKey != VK_ESCAPE || FEscape == 0)
             return false;
+        // The keyboard is shared with every other program: a key counts only while one of ours is active.
+        if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+            return false;
         const auto Now = std::chrono::steady_clock::now();
         if (!FValid || Now - FQueried >= CacheTime) {
             XQueryKeymap(FDisplay, FKeys.data());
