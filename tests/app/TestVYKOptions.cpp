@@ -95,20 +95,30 @@ TEST_F(TOptionsTest, DialogTakesTheCheckBoxOverOnlyWhenConfirmed)
     EXPECT_TRUE(Driver.Unexpected.isEmpty());
 }
 
+// Where a key pressed now arrives: the control with the focus, or the window while none has it.
+QWidget* KeyTarget(QWidget* Window)
+{
+    return Window->focusWidget() != nullptr ? Window->focusWidget() : Window;
+}
+
+// Tabs to the control named Target, as a person does (a few presses at most).
+void TabTo(QWidget* Window, const QString& Target)
+{
+    for (int Tab = 0; Tab < 8 && KeyTarget(Window)->objectName() != Target; ++Tab)
+        QTest::keyClick(KeyTarget(Window), Qt::Key_Tab);
+}
+
 // Switches the check box from the keyboard, tabs to the button named Target and presses it with Enter.
 TDialogDriver::TAction SwitchAndEnterOn(const QString& Target)
 {
     return [Target](QWidget* Dialog) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog));
-        auto* CheckBox = Dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox1"));
-        for (int Tab = 0; Tab < 8 && Dialog->focusWidget() != CheckBox; ++Tab)
-            QTest::keyClick(Dialog->focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(Dialog->focusWidget(), CheckBox);
-        QTest::keyClick(CheckBox, Qt::Key_Space);
-        for (int Tab = 0; Tab < 8 && Dialog->focusWidget()->objectName() != Target; ++Tab)
-            QTest::keyClick(Dialog->focusWidget(), Qt::Key_Tab);
-        ASSERT_EQ(Dialog->focusWidget()->objectName(), Target);
-        QTest::keyClick(Dialog->focusWidget(), Qt::Key_Return);
+        TabTo(Dialog, QStringLiteral("CheckBox1"));
+        ASSERT_EQ(KeyTarget(Dialog)->objectName(), QStringLiteral("CheckBox1"));
+        QTest::keyClick(KeyTarget(Dialog), Qt::Key_Space);
+        TabTo(Dialog, Target);
+        ASSERT_EQ(KeyTarget(Dialog)->objectName(), Target);
+        QTest::keyClick(KeyTarget(Dialog), Qt::Key_Return);
     };
 }
 

@@ -20,3 +20,14 @@ if(TARGET test_startup_processes)
     kelbraxo_add_x11_test(startup_two_programs_on_x11
         COMMAND $<TARGET_FILE:test_startup_processes> --gtest_filter=TTwoPrograms.SecondStart*)
 endif()
+
+# The real program under a window manager, driven with real key presses and the manager's own buttons.
+if(TARGET kelbraxo AND TARGET kelbraxo_app)
+    # Only meaningful there, so it is not also registered as a headless test.
+    add_executable(test_startup_desktop ${CMAKE_CURRENT_LIST_DIR}/StartupDesktopTest.cpp)
+    target_link_libraries(test_startup_desktop PRIVATE kelbraxo_crypto kelbraxo_desktop_platform
+        kelbraxo_test_support kelbraxo_gui_test_main GTest::gtest)
+    target_compile_definitions(test_startup_desktop PRIVATE KELBRAXO_PROGRAM="$<TARGET_FILE:kelbraxo>")
+    add_dependencies(test_startup_desktop kelbraxo)
+    kelbraxo_add_x11_test(startup_on_desktop WINDOW_MANAGER COMMAND $<TARGET_FILE:test_startup_desktop>)
+endif()
