@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/VYKMain.h"
 #include "ui_VYKInput.h"
@@ -75,8 +77,27 @@ void BringToFront(QWidget* Window)
     Window->activateWindow();
 }
 
+// A window shown a moment ago (the prompt for a file named at start) is placed by the window manager
+// only when it reaches the screen; the prompt is centred over where it ends up.
+void WaitUntilOnScreen(const QWidget* Window)
+{
+    const QWindow* Handle = Window->windowHandle();
+    if (Handle == nullptr || Handle->isExposed())
+        return;
+    const QDeadlineTimer Deadline(1000);
+    QEventLoop Loop;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+        if (Handle->isExposed() || Deadline.hasExpired())
+            Loop.quit();
+    });
+    Poll.start(10);
+    Loop.exec();
+}
+
 void CentreOver(QWidget* Dialog, const QWidget* Window)
 {
+    WaitUntilOnScreen(Window);
     Dialog->move(Window->x() + (Window->width() - Dialog->width()) / 2,
                  Window->y() + (Window->height() - Dialog->height()) / 2);
 }

@@ -37,9 +37,10 @@ void BringForward(QWidget& Window)
     Window.activateWindow();
 }
 
-// Qt's own texts (file dialogs, context menus) in the language of the rest of the window.
+// Qt's own texts (file dialogs, context menus), dates and sorting in the language of the rest of the window.
 void LoadQtTranslations(QTranslator& Translator)
 {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     if (Translator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&Translator);

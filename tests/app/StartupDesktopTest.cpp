@@ -3,6 +3,7 @@
 
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <csignal>
@@ -76,10 +77,32 @@ QSize ClientSize(const QString& Window)
     return QSize(Geometry.section(QLatin1Char('x'), 0, 0).toInt(), Geometry.section(QLatin1Char('x'), 1).toInt());
 }
 
+// Where a window's client area is on the screen.
+QRect ScreenRect(const QString& Window)
+{
+    const QString Info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), Window});
+    const auto Value = [&](const char* Name) {
+        return Info.section(QString::fromLatin1(Name), 1).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+    };
+    return QRect(Value("Absolute upper-left X:"), Value("Absolute upper-left Y:"), Value("Width:"), Value("Height:"));
+}
+
 void Click(const QString& Window, QPoint Where)
 {
     Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), Window, QString::number(Where.x()),
              QString::number(Where.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Clicks at Where until a window titled Title shows, as a person clicks again when nothing happened (the
+// window manager may still be animating a window it just restored); that window, or empty.
+QString ClickFor(const QString& Window, QPoint Where, const QString& Title)
+{
+    QString Shown;
+    for (int Attempt = 0; Attempt < 3 && Shown.isEmpty(); ++Attempt) {
+        Click(Window, Where);
+        ProcessUntil([&] { return !(Shown = FindWindow(Title, true)).isEmpty(); }, 3s);
+    }
+    return Shown;
 }
 
 void PressKeys(const QStringList& Keys)
@@ -158,6 +181,9 @@ TEST_F(TProgramOnDesktop, PromptKeepsItsTitleAndWaitsThroughMinimising)
     }
     EXPECT_TRUE(Property(Main, QStringLiteral("_NET_WM_ICON")).contains(QStringLiteral("Icon"))) << "no window icon";
     EXPECT_TRUE(ProcessUntil([&] { return ActiveWindow() == Prompt; }, 5s)) << "typing goes to the prompt";
+    // Centred over the window, also when the prompt comes right after the window first reached the screen.
+    const QPoint Offset = ScreenRect(Prompt).center() - ScreenRect(Main).center();
+    EXPECT_LE(Offset.manhattanLength(), 30) << Offset.x() << "," << Offset.y();
 
     struct TCase
     {
@@ -194,8 +220,7 @@ TEST_F(TProgramOnDesktop, OptionsDialogAnswersOnlyToItsButtons)
     ASSERT_GT(Size.width(), 0);
     const auto OpenOptions = [&] {
         // The options button sits at the right end of the page buttons.
-        Click(Main, QPoint(Size.width() - 19, 20));
-        const QString Options = WaitForWindow(QStringLiteral("Optionen"));
+        const QString Options = ClickFor(Main, QPoint(Size.width() - 19, 20), QStringLiteral("Optionen"));
         EXPECT_TRUE(ProcessUntil([&] { return ActiveWindow() == Options; }, 5s));
         return Options;
     };
@@ -235,8 +260,7 @@ TEST_F(TProgramOnDesktop, LaterStartRestoresAndActivatesAMinimisedWindow)
     EXPECT_TRUE(ProcessUntil([&] { return ActiveWindow() == Main; }, 5s));
 
     // The file dialog behind the page's button (bottom left) has its own title, in German like the rest.
-    Click(Main, QPoint(60, ClientSize(Main).height() - 20));
-    const QString Dialog = WaitForWindow(QStringLiteral("Öffnen"));
+    const QString Dialog = ClickFor(Main, QPoint(60, ClientSize(Main).height() - 20), QStringLiteral("Öffnen"));
     ASSERT_FALSE(Dialog.isEmpty()) << "no file dialog titled \"Öffnen\"";
     EXPECT_EQ(Property(Dialog, QStringLiteral("_NET_WM_NAME")), QStringLiteral("Öffnen"));
     EXPECT_TRUE(ProcessUntil([&] { return ActiveWindow() == Dialog; }, 5s));
