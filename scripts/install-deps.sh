@@ -9,7 +9,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     libssl-dev openssl
-    xvfb xauth openbox x11-utils libxtst6 xdotool
+    xvfb xauth openbox x11-utils libxtst6
+    scdoc dpkg-dev file lintian appstream desktop-file-utils shared-mime-info
+    xdg-utils libfile-mimeinfo-perl xdotool man-db
 )
 
 missing=()

@@ -15,6 +15,8 @@
 #include "formmanager/ProgramUnits.h"
 #include "platform/InstancePeer.h"
 #include "platform/KeyStateX11.h"
+#include "platform/ProcessProtection.h"
+#include "platform/SecureWipe.h"
 #include "platform/TerminationRequest.h"
 
 namespace {
@@ -81,6 +83,7 @@ void RestoreSettings(TMainForm& Form)
 
 int main(int argc, char** argv)
 {
+    (void)ProtectProcessMemory();
     const TProgramUnits Units;
     DecideInstance(CommandLineArguments(argc, argv));
     if (!RunApplication)
@@ -91,7 +94,7 @@ int main(int argc, char** argv)
     ApplicationTitle = u"Kelbraxo 1.0";
     // No display name: Qt would append it to every dialog's title.
     QApplication::setApplicationName(QString::fromStdU16String(ProductName));
-    QApplication::setDesktopFileName(QStringLiteral("kelbraxo"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.kelbraxo.Kelbraxo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelbraxo.svg")));
     QTranslator QtTexts;
     LoadQtTranslations(QtTexts);
@@ -103,6 +106,7 @@ int main(int argc, char** argv)
     HandleTerminationRequests([&Form] { Form.close(); });
     Form.show();
     const int ExitCode = QApplication::exec();
+    WipeSecret(CurrentPassword);
 
     WriteOptions(Form.FormManager1);
     Form.FormManager1->WritePlacement(&Form);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "crypto/FileReport.h"
@@ -32,7 +35,9 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
 
 // As above, and fills Report with the cause of a failure (or of a warning on success). Decryption with
 // a detected wrong password (fcWrongPassword) leaves Lines as they were; a body shorter than its stated
-// size (fcIncomplete) loads the text that is there and still returns the stated size.
+// size (fcIncomplete) loads the text that is there and still returns the stated size. Encryption of a
+// text that changed while it was read still writes the container and returns its size, with
+// fcSourceChanged; the text must then be kept.
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
                                const TProgressProc& Progress, TFileReport& Report);
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
@@ -47,9 +52,20 @@ TFileCause DeleteEncryptedSource(const String& SourcePath, const TFileReport& Re
 class TBatchTargets
 {
 public:
-    // True when no earlier file of this run claimed TargetPath (or another name of the same file).
+    // True when no earlier file of this run claimed TargetPath: the same name in the same folder, also
+    // reached by another path, or another name of the same file (a hard or symbolic link, or a name that
+    // a case-blind file system takes for the same).
     [[nodiscard]] bool Claim(const String& TargetPath);
 
 private:
-    std::vector<String> FClaimed;
+    struct TClaim
+    {
+        std::filesystem::path Path;
+        std::optional<TFileIdentity> Folder;
+        std::string Name;
+        std::optional<TFileIdentity> File; // learnt once the container exists
+    };
+    static bool SameContainer(const TClaim& Earlier, const TClaim& Later);
+
+    std::vector<TClaim> FClaimed;
 };
