@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "app/VYKMain.h"
+#include "platform/SecureWipe.h"
 #include "ui_VYKInput.h"
 
 TInputForm* InputForm = nullptr;
@@ -281,7 +282,7 @@ bool ConfirmPassword(TMainForm* Owner, const String& Password)
     if (!RunPrompt(Owner, QStringLiteral("Passwort wiederholen:"), Again))
         return false;
     const bool Same = Again == Password;
-    std::fill(Again.begin(), Again.end(), u'\0');
+    WipeSecret(Again);
     if (!Same) {
         QMessageBox Box(QMessageBox::Warning, Owner->windowTitle(),
                         QStringLiteral("Die Passwörter stimmen nicht überein."), QMessageBox::Ok, Owner);
