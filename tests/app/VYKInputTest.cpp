@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -73,6 +74,119 @@ TEST_F(TInputPasswordTest, ResultAndPasswordForEachWayOfEndingThePrompt)
         EXPECT_EQ(InputForm, nullptr);
         EXPECT_TRUE(Main.findChildren<TInputForm*>().isEmpty()) << "the prompt is freed";
         EXPECT_TRUE(Driver.AllStepsTaken());
+    }
+}
+
+// Tab moves the focus from the field to the buttons; Enter presses the button that has the focus, and Ok
+// when the field has it.
+TEST_F(TInputPasswordTest, EnterPressesTheFocusedButton)
+{
+    struct TCase
+    {
+        const char* Name;
+        int Tabs;
+        Qt::Key Key;
+        bool Confirmed;
+    };
+    const TCase Cases[] = {
+        {"Enter in the field", 0, Qt::Key_Return, true}, {"Enter on Ok", 1, Qt::Key_Return, true},
+        {"Enter on Abbruch", 2, Qt::Key_Return, false},  {"keypad Enter on Abbruch", 2, Qt::Key_Enter, false},
+        {"Space on Abbruch", 2, Qt::Key_Space, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        String Password = u"alt";
+        QString Focused;
+        Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
+            TypeText(Edit1(Prompt), QStringLiteral("neu"));
+            for (int Tab = 0; Tab < Case.Tabs; ++Tab)
+                QTest::keyClick(Prompt->focusWidget(), Qt::Key_Tab);
+            Focused = Prompt->focusWidget()->objectName();
+            QTest::keyClick(Prompt->focusWidget(), Case.Key);
+        });
+        EXPECT_EQ(InputPassword(&Main, Password), Case.Confirmed);
+        EXPECT_EQ(Password, Case.Confirmed ? u"neu" : u"alt");
+        EXPECT_EQ(Focused, QStringList({"Edit1", "Button1", "Button2"}).at(Case.Tabs));
+        EXPECT_TRUE(Driver.AllStepsTaken());
+    }
+}
+
+// Hiding or minimising either window must leave the prompt waiting for its answer.
+TEST_F(TInputPasswordTest, HidingOrMinimisingAnswersNothing)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(QWidget* Prompt)> Do;
+    };
+    const auto Minimise = [](QWidget* Window) { Window->setWindowState(Window->windowState() | Qt::WindowMinimized); };
+    const TCase Cases[] = {
+        {"main window minimised", [&](QWidget*) { Minimise(&Main); }},
+        {"prompt minimised", [&](QWidget* Prompt) { Minimise(Prompt); }},
+        {"both minimised", [&](QWidget* Prompt) { Minimise(&Main), Minimise(Prompt); }},
+        {"main window hidden", [&](QWidget*) { Main.hide(); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        String Password = u"alt";
+        Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
+            Case.Do(Prompt);
+            QTest::qWait(50);
+        });
+        Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
+            Prompt->setWindowState(Prompt->windowState() & ~Qt::WindowMinimized);
+            TypePassword(QStringLiteral("neu"))(Prompt);
+        });
+        EXPECT_TRUE(InputPassword(&Main, Password));
+        EXPECT_EQ(Password, u"neu");
+        EXPECT_TRUE(Driver.AllStepsTaken());
+        EXPECT_TRUE(Main.isVisible() && !Main.isMinimized()) << "the window comes back after the prompt";
+    }
+}
+
+TEST_F(TInputPasswordTest, ConfirmationAsksAgainWithAnEmptyField)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Typed;
+        TAnswer Answer;
+        bool Confirmed;
+        QStringList Messages;
+    };
+    const TCase Cases[] = {
+        {"same text", QStringLiteral("geheim"), TAnswer::anEnter, true, {}},
+        {"another text",
+         QStringLiteral("geheim2"),
+         TAnswer::anEnter,
+         false,
+         {QStringLiteral("Die Passwörter stimmen nicht überein.")}},
+        {"differs only by a trailing blank",
+         QStringLiteral("geheim "),
+         TAnswer::anOkButton,
+         false,
+         {QStringLiteral("Die Passwörter stimmen nicht überein.")}},
+        {"same text, then Abbruch", QStringLiteral("geheim"), TAnswer::anAbbruchButton, false, {}},
+        {"same text, then Escape", QStringLiteral("geheim"), TAnswer::anEscape, false, {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Driver.Messages.clear();
+        QString Label;
+        QString Shown = QStringLiteral("not shown");
+        Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
+            Label = Prompt->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+            Shown = Edit1(Prompt)->text();
+            EXPECT_EQ(Prompt->windowTitle(), QStringLiteral("Eingabe"));
+            TypePassword(Case.Typed, Case.Answer)(Prompt);
+        });
+        EXPECT_EQ(ConfirmPassword(&Main, u"geheim"), Case.Confirmed);
+        EXPECT_EQ(Label, QStringLiteral("Passwort wiederholen:"));
+        EXPECT_EQ(Shown, QString()) << "the password is typed again, not shown";
+        EXPECT_EQ(Driver.Messages, Case.Messages);
+        EXPECT_TRUE(Driver.Unexpected.isEmpty());
+        EXPECT_TRUE(Main.isEnabled());
+        EXPECT_EQ(InputForm, nullptr);
     }
 }
 
@@ -152,6 +266,11 @@ TEST_F(TInputPasswordTest, DesignedDialog)
         EXPECT_EQ(Prompt->findChild<QPushButton*>(QStringLiteral("Button2"))->text(), QStringLiteral("Abbruch"));
         EXPECT_EQ(Prompt->focusWidget(), Edit1(Prompt)) << "typing goes to the password";
         EXPECT_EQ(CutCaptions(*Prompt), "");
+        auto* Reveal = Prompt->findChild<QToolButton*>(QStringLiteral("Speed1"));
+        EXPECT_FALSE(Reveal->toolTip().isEmpty());
+        EXPECT_FALSE(Reveal->accessibleName().isEmpty()) << "a screen reader can name the icon-only button";
+        TypeText(Edit1(Prompt), QStringLiteral("aé€"));
+        EXPECT_EQ(Edit1(Prompt)->displayText(), QStringLiteral("***")) << "masked with '*', one per character";
         KeepPassword(TAnswer::anEscape)(Prompt);
     });
     EXPECT_FALSE(InputPassword(&Main, Password));

@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "CaptionsFit.h"
@@ -90,6 +91,98 @@ TEST_F(TOptionsTest, DialogTakesTheCheckBoxOverOnlyWhenConfirmed)
         EXPECT_EQ(DeleteAfterEncrypt, Case.After);
         EXPECT_EQ(OptionsForm, nullptr);
         EXPECT_TRUE(Main.findChildren<TOptionsForm*>().isEmpty()) << "the dialog is freed";
+    }
+    EXPECT_TRUE(Driver.Unexpected.isEmpty());
+}
+
+// Where a key pressed now arrives: the control with the focus, or the window while none has it.
+QWidget* KeyTarget(QWidget* Window)
+{
+    return Window->focusWidget() != nullptr ? Window->focusWidget() : Window;
+}
+
+// Tabs to the control named Target, as a person does (a few presses at most).
+void TabTo(QWidget* Window, const QString& Target)
+{
+    for (int Tab = 0; Tab < 8 && KeyTarget(Window)->objectName() != Target; ++Tab)
+        QTest::keyClick(KeyTarget(Window), Qt::Key_Tab);
+}
+
+// Switches the check box from the keyboard, tabs to the button named Target and presses it with Enter.
+TDialogDriver::TAction SwitchAndEnterOn(const QString& Target)
+{
+    return [Target](QWidget* Dialog) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog));
+        TabTo(Dialog, QStringLiteral("CheckBox1"));
+        ASSERT_EQ(KeyTarget(Dialog)->objectName(), QStringLiteral("CheckBox1"));
+        QTest::keyClick(KeyTarget(Dialog), Qt::Key_Space);
+        TabTo(Dialog, Target);
+        ASSERT_EQ(KeyTarget(Dialog)->objectName(), Target);
+        QTest::keyClick(KeyTarget(Dialog), Qt::Key_Return);
+    };
+}
+
+TEST_F(TOptionsTest, EnterPressesTheFocusedButton)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Target;
+        bool After;
+    };
+    const TCase Cases[] = {
+        {"Enter on Ok", QStringLiteral("Button1"), true},
+        {"Enter on Abbruch", QStringLiteral("Button2"), false},
+    };
+    TMainForm Main;
+    Main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main));
+    TDialogDriver Driver;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        DeleteAfterEncrypt = false;
+        Driver.Expect(QStringLiteral("OptionsForm"), SwitchAndEnterOn(Case.Target));
+        QTest::mouseClick(Main.findChild<QToolButton*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        EXPECT_TRUE(Driver.AllStepsTaken());
+        EXPECT_EQ(DeleteAfterEncrypt, Case.After);
+    }
+    EXPECT_TRUE(Driver.Unexpected.isEmpty());
+}
+
+// Only the dialog's own buttons, Escape and its close box answer it.
+TEST_F(TOptionsTest, HidingOrMinimisingAnswersNothing)
+{
+    TMainForm Main;
+    Main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main));
+    const auto Minimise = [](QWidget* Window) { Window->setWindowState(Window->windowState() | Qt::WindowMinimized); };
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(QWidget* Dialog)> Do;
+    };
+    const TCase Cases[] = {
+        {"main window minimised", [&](QWidget*) { Minimise(&Main); }},
+        {"dialog minimised", [&](QWidget* Dialog) { Minimise(Dialog); }},
+        {"main window hidden", [&](QWidget*) { Main.hide(); }},
+    };
+    TDialogDriver Driver;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        DeleteAfterEncrypt = false;
+        Driver.Expect(QStringLiteral("OptionsForm"), [&](QWidget* Dialog) {
+            Case.Do(Dialog);
+            QTest::qWait(50);
+        });
+        Driver.Expect(QStringLiteral("OptionsForm"), [&](QWidget* Dialog) {
+            Dialog->setWindowState(Dialog->windowState() & ~Qt::WindowMinimized);
+            SwitchAndEnterOn(QStringLiteral("Button1"))(Dialog);
+        });
+        Main.show();
+        Main.setWindowState(Qt::WindowNoState);
+        QTest::mouseClick(Main.findChild<QToolButton*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        EXPECT_TRUE(Driver.AllStepsTaken());
+        EXPECT_TRUE(DeleteAfterEncrypt);
     }
     EXPECT_TRUE(Driver.Unexpected.isEmpty());
 }
