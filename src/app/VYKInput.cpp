@@ -16,20 +16,11 @@
 #include "app/VYKMain.h"
 #include "platform/process/SecureWipe.h"
 #include "ui_VYKInput.h"
+#include "util/Utils.h"
 
 TInputForm* InputForm = nullptr;
 
 namespace {
-
-bool HasVisibleText(const QString& Text)
-{
-    for (QChar C : Text) {
-        if (C.unicode() > u' ') {
-            return true;
-        }
-    }
-    return false;
-}
 
 // An eye, drawn rather than shipped, so that it follows the palette.
 QIcon MakeRevealIcon(const QPalette& Palette)
@@ -225,7 +216,7 @@ void TInputForm::Button2Click()
 
 void TInputForm::Edit1Change()
 {
-    FUi->Button1->setEnabled(HasVisibleText(FUi->Edit1->text()));
+    FUi->Button1->setEnabled(!IsBlank(FUi->Edit1->text().toStdU16String()));
 }
 
 void TInputForm::Speed1MouseDown()

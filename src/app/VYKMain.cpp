@@ -37,7 +37,6 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-constexpr size_t MaxHandedOverPath = 255;
 const QString DecryptionFailed = QStringLiteral("File decryption failed!");
 
 QString ToQString(const String& S)
@@ -98,7 +97,7 @@ void LoadMemo(QPlainTextEdit* Memo, const TStringList& Lines)
 }
 
 // The handed-over text up to its first null, reading no further than Data says; empty when it is
-// longer than MaxHandedOverPath.
+// longer than MaxHandOffChars.
 std::optional<String> CopyHandedOverPath(const COPYDATASTRUCT& Data)
 {
     if (Data.lpData == nullptr) {
@@ -113,7 +112,7 @@ std::optional<String> CopyHandedOverPath(const COPYDATASTRUCT& Data)
         if (Unit == u'\0') {
             break;
         }
-        if (Path.size() == MaxHandedOverPath) {
+        if (Path.size() == MaxHandOffChars) {
             return std::nullopt;
         }
         Path.push_back(Unit);

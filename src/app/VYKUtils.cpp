@@ -7,6 +7,7 @@
 
 #include "app/VYKVariables.h"
 #include "platform/registry/Registry.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -15,21 +16,6 @@ constexpr char16_t PathDelimiter = u'/';
 QString ToQString(const String& S)
 {
     return QString::fromStdU16String(S);
-}
-
-bool IsBlankOrControl(char16_t C)
-{
-    return C <= u' ';
-}
-
-bool IsBlank(const String& S)
-{
-    for (char16_t C : S) {
-        if (!IsBlankOrControl(C)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 String ProgramFolder()
@@ -79,17 +65,6 @@ String ExtractFileName(const String& Path)
 {
     const auto Delimiter = Path.rfind(PathDelimiter);
     return Delimiter == String::npos ? Path : Path.substr(Delimiter + 1);
-}
-
-String ChangeFileExt(const String& Path, const String& Ext)
-{
-    const auto Delimiter = Path.rfind(PathDelimiter);
-    const auto NameStart = Delimiter == String::npos ? 0 : Delimiter + 1;
-    const auto Dot = Path.rfind(u'.');
-    if (Dot == String::npos || Dot < NameStart) {
-        return Path + Ext;
-    }
-    return Path.substr(0, Dot) + Ext;
 }
 
 String AddTrailingPathDelimiter(const String& Path)

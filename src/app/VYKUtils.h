@@ -2,6 +2,7 @@
 
 #include "platform/keystate/KeyState.h" // IsKeyDown and VK_ESCAPE, used by the batch loop
 #include "util/String.h"
+#include "util/Utils.h" // ChangeFileExt
 
 // The machine-wide application data folder of the system ("Common AppData" shell folder); empty when
 // the shell folder key or value is missing.
@@ -13,7 +14,5 @@ String GetAppDataFolder();
 
 // File-name helpers on native ('/') paths.
 String ExtractFileName(const String& Path);
-// Path with the extension of its file name replaced by Ext (appended when the name has none).
-String ChangeFileExt(const String& Path, const String& Ext);
 // Path followed by '/' unless it already ends with one; "" gives "/".
 String AddTrailingPathDelimiter(const String& Path);

@@ -20,10 +20,6 @@ bool DeleteAfterEncrypt = false;
 namespace {
 
 const std::string InstanceName = "Kelbraxo";
-// The receiving window keeps at most this many characters; a longer path would arrive cut and name
-// another file, so it is not handed over at all.
-constexpr std::size_t MaxHandOffChars = 255;
-
 // Held for the life of the process; the kernel releases it at exit.
 std::unique_ptr<TInstanceLock> InstanceMutex;
 // Kept alive while HandOffData points into it.

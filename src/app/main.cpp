@@ -13,11 +13,12 @@
 #include "app/VYKVariables.h"
 #include "formmanager/FormManager.h"
 #include "formmanager/ProgramUnits.h"
-#include "platform/instance/InstancePeer.h"
 #include "platform/desktop/KeyStateX11.h"
+#include "platform/desktop/TerminationRequest.h"
+#include "platform/instance/InstancePeer.h"
 #include "platform/process/ProcessProtection.h"
 #include "platform/process/SecureWipe.h"
-#include "platform/desktop/TerminationRequest.h"
+#include "util/Version.h"
 
 namespace {
 
@@ -89,9 +90,9 @@ int main(int argc, char** argv)
     if (!RunApplication)
         return 0;
 
-    AppRegistryKey = u"Software\\Brelmacore\\Kelbraxo\\1.0";
+    AppRegistryKey = String(u"Software\\Brelmacore\\Kelbraxo\\") + ProductVersion16;
     QApplication Application(argc, argv);
-    ApplicationTitle = u"Kelbraxo 1.0";
+    ApplicationTitle = String(u"Kelbraxo ") + ProductVersion16;
     // No display name: Qt would append it to every dialog's title.
     QApplication::setApplicationName(QString::fromStdU16String(ProductName));
     QApplication::setDesktopFileName(QStringLiteral("io.github.kelbraxo.Kelbraxo"));

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "util/Version.h"
+
 enum TCliCommand { ccNone, ccEncrypt, ccDecrypt, ccHelp, ccVersion };
 
 struct TCliArguments
@@ -28,4 +30,4 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args);
 std::string CliUsageText();
 
 inline constexpr const char* CliProgramName = "kelbraxo-cli";
-inline constexpr const char* CliVersionText = "kelbraxo-cli 1.0";
+inline const std::string CliVersionText = std::string("kelbraxo-cli ") + ProductVersion;

@@ -1,10 +1,10 @@
 #include "cli/PasswordPrompt.h"
 
-#include "cli/PasswordRules.h"
-#include "util/AnsiCodePage.h"
 #include "platform/process/SecureWipe.h"
 #include "platform/terminal/Terminal.h"
+#include "util/AnsiCodePage.h"
 #include "util/Unicode.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption)
 
     TPasswordOutcome Outcome;
     Outcome.Password = Utf8ToString(First.Bytes());
-    if (PasswordIsBlank(Outcome.Password)) {
+    if (IsBlank(Outcome.Password)) {
         WipeSecret(Outcome.Password);
         return Refused("the password is empty");
     }

@@ -2,27 +2,18 @@
 
 #include <algorithm>
 
+#include "platform/process/SecureWipe.h"
+
 String CurrentUserName;
 TUserLevel CurrentUserLevel = ulAdmin;
 String CurrentUserPassword;
-
-namespace {
-
-// Overwrites the characters before letting go of them, so the password does not linger in freed memory.
-void Wipe(String& Text)
-{
-    std::fill(Text.begin(), Text.end(), u'\0');
-    Text.clear();
-}
-
-} // namespace
 
 void InitializeUserUnit() {}
 
 void FinalizeUserUnit()
 {
-    Wipe(CurrentUserName);
-    Wipe(CurrentUserPassword);
+    WipeSecret(CurrentUserName);
+    WipeSecret(CurrentUserPassword);
 }
 
 TUser MakeUser(const String& Name, TUserLevel Level, const String& Password)

@@ -6,12 +6,30 @@ namespace {
 
 constexpr char16_t Bar = u'|';
 
-bool IsBlankOrControl(char16_t C)
+template <typename TText> TText ReplaceExtension(const TText& Path, const TText& Ext)
 {
-    return C <= 32;
+    const auto Delimiter = Path.rfind('/');
+    const auto NameStart = Delimiter == TText::npos ? 0 : Delimiter + 1;
+    const auto Dot = Path.rfind('.');
+    if (Dot == TText::npos || Dot < NameStart)
+        return Path + Ext;
+    return Path.substr(0, Dot) + Ext;
 }
 
 } // namespace
+
+bool IsBlankOrControl(char16_t C)
+{
+    return C <= u' ';
+}
+
+bool IsBlank(const String& S)
+{
+    for (char16_t C : S)
+        if (!IsBlankOrControl(C))
+            return false;
+    return true;
+}
 
 String TextBeforeBar(const String& S)
 {
@@ -77,4 +95,14 @@ String AddTrailingBackslash(const String& S)
     if (!S.empty() && S.back() == u'\\')
         return S;
     return S + u'\\';
+}
+
+String ChangeFileExt(const String& Path, const String& Ext)
+{
+    return ReplaceExtension(Path, Ext);
+}
+
+std::string ChangeFileExt(const std::string& Path, const std::string& Ext)
+{
+    return ReplaceExtension(Path, Ext);
 }

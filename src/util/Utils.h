@@ -1,10 +1,18 @@
 #pragma once
 
+#include <string>
+
 #include "util/String.h"
 
 class TStringList;
 
-// Small text routines shared by the shell and the form manager.
+// Small text routines shared by the shell, the form manager and the command line.
+
+// Blanks and control characters: every code unit up to U+0020. A password of nothing else cannot be
+// confirmed, and a setting of nothing else counts as absent.
+bool IsBlankOrControl(char16_t C);
+// True when S holds nothing but blanks and control characters (also when it is empty).
+bool IsBlank(const String& S);
 
 // The part of S before its first '|'; all of S when it has none.
 String TextBeforeBar(const String& S);
@@ -24,6 +32,12 @@ void SplitText(const String& S, const String& Separator, TStringList& List);
 // 1-based position of the first Sub in S that begins at or after Start; 0 when there is none.
 // A Start below 1 searches from the beginning; an empty Sub is never found.
 int PosFrom(int Start, const String& S, const String& Sub);
+
+// Path with the extension of its last component (from its last dot on) replaced by Ext, or Ext appended
+// when that component has no dot: "a.txt" and "a.md" give "a.vyk", "/d/.notes" gives "/d/.vyk". This is
+// the one rule that names a text's container, for the window and the command line alike.
+String ChangeFileExt(const String& Path, const String& Ext);
+std::string ChangeFileExt(const std::string& Path, const std::string& Ext);
 
 // S followed by a backslash unless it already ends with one (only '\' counts, not '/'); "" gives "\".
 String AddTrailingBackslash(const String& S);

@@ -2,7 +2,6 @@
 
 #include "cli/CliArguments.h"
 #include "cli/ContainerPath.h"
-#include "cli/PasswordRules.h"
 
 namespace {
 
@@ -82,21 +81,6 @@ TEST(ContainerPath, ReplacesOnlyTheLastComponentsExtension)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
         EXPECT_EQ(ContainerPathFor(Case.Text), Case.Container);
-    }
-}
-
-TEST(PasswordRules, OnlyBlanksAndControlCharactersCountAsEmpty)
-{
-    const struct
-    {
-        String Password;
-        bool Blank;
-    } Cases[] = {
-        {u"", true}, {u"   ", true}, {u"\t \x01", true}, {u" a ", false}, {u"\u00A0", false}, {u"ß", false},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(testing::PrintToString(Case.Password.size()));
-        EXPECT_EQ(PasswordIsBlank(Case.Password), Case.Blank);
     }
 }
 

@@ -126,3 +126,18 @@ TEST(AddTrailingBackslash, OnlyABackslashCounts)
 }
 
 } // namespace
+
+TEST(Utils, OnlyBlanksAndControlCharactersCountAsBlank)
+{
+    const struct
+    {
+        String Text;
+        bool Blank;
+    } Cases[] = {
+        {u"", true}, {u"   ", true}, {u"\t \x01", true}, {u" a ", false}, {u"\u00A0", false}, {u"ß", false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::PrintToString(Case.Text.size()));
+        EXPECT_EQ(IsBlank(Case.Text), Case.Blank);
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The record a second start hands to the running window: the path as UTF-16 text with its
@@ -10,3 +11,7 @@ struct COPYDATASTRUCT
     uint32_t cbData = 0;
     const void* lpData = nullptr;
 };
+
+// The receiving window keeps at most this many UTF-16 units of a handed-over path. A longer path would
+// arrive cut and name another file, so the sender does not hand it over and the receiver refuses it.
+constexpr std::size_t MaxHandOffChars = 255;
