@@ -2,6 +2,8 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryText.h"
+#include "util/LittleEndian.h"
+#include "util/Unicode.h"
 
 namespace {
 
@@ -144,7 +146,7 @@ std::string THive::Serialize(std::string_view RootName) const
         for (const auto& Value : Key.Values)
             Text += ValueLine(Value) + u"\n";
     }
-    return EncodeUtf8(Text);
+    return StringToUtf8(Text);
 }
 
 std::optional<THive> THive::Parse(std::string_view Bytes, std::string_view RootName)
@@ -197,10 +199,7 @@ std::vector<uint8_t> StringToRegBytes(const String& Text, bool Terminate)
 {
     std::vector<uint8_t> Data;
     Data.reserve(2 * Text.size() + 2);
-    for (const char16_t C : Text) {
-        Data.push_back(static_cast<uint8_t>(C & 0xFF));
-        Data.push_back(static_cast<uint8_t>(C >> 8));
-    }
+    AppendUtf16LittleEndian(Data, Text);
     if (Terminate)
         Data.insert(Data.end(), {0, 0});
     return Data;
@@ -208,15 +207,8 @@ std::vector<uint8_t> StringToRegBytes(const String& Text, bool Terminate)
 
 String RegBytesToString(const std::vector<uint8_t>& Data)
 {
-    String Text;
-    for (size_t I = 0; I + 1 < Data.size(); I += 2)
-        Text += static_cast<char16_t>(Data[I] | (Data[I + 1] << 8));
+    String Text = LoadUtf16LittleEndian(Data.data(), Data.size() / 2);
     if (!Text.empty() && Text.back() == 0)
         Text.pop_back();
     return Text;
-}
-
-std::string RegStringToUtf8(const String& Text)
-{
-    return EncodeUtf8(Text);
 }

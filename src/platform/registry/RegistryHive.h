@@ -76,6 +76,3 @@ private:
 std::vector<uint8_t> StringToRegBytes(const String& Text, bool Terminate);
 // REG_SZ bytes back to text: one trailing NUL is dropped, an odd last byte ignored.
 String RegBytesToString(const std::vector<uint8_t>& Data);
-
-// UTF-16 to UTF-8 for messages; unpaired surrogates become U+FFFD.
-std::string RegStringToUtf8(const String& Text);

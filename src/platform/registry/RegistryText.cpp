@@ -4,6 +4,8 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryHive.h"
+#include "util/LittleEndian.h"
+#include "util/Unicode.h"
 
 namespace {
 
@@ -33,68 +35,6 @@ bool IsLoneSurrogate(const String& Text, size_t I)
 bool IsControl(char16_t C)
 {
     return C < 0x20 || C == 0x7F;
-}
-
-std::optional<String> DecodeUtf8(std::string_view Bytes)
-{
-    String Out;
-    Out.reserve(Bytes.size());
-    size_t I = 0;
-    while (I < Bytes.size()) {
-        const auto B0 = static_cast<uint8_t>(Bytes[I]);
-        uint32_t Code = 0;
-        size_t Extra = 0;
-        uint32_t Min = 0;
-        if (B0 < 0x80) {
-            Code = B0;
-        } else if ((B0 & 0xE0) == 0xC0) {
-            Code = B0 & 0x1F, Extra = 1, Min = 0x80;
-        } else if ((B0 & 0xF0) == 0xE0) {
-            Code = B0 & 0x0F, Extra = 2, Min = 0x800;
-        } else if ((B0 & 0xF8) == 0xF0) {
-            Code = B0 & 0x07, Extra = 3, Min = 0x10000;
-        } else {
-            return std::nullopt;
-        }
-        if (I + Extra >= Bytes.size() && Extra > 0)
-            return std::nullopt;
-        for (size_t K = 1; K <= Extra; ++K) {
-            const auto B = static_cast<uint8_t>(Bytes[I + K]);
-            if ((B & 0xC0) != 0x80)
-                return std::nullopt;
-            Code = (Code << 6) | (B & 0x3F);
-        }
-        if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
-            return std::nullopt;
-        if (Code >= 0x10000) {
-            Code -= 0x10000;
-            Out.push_back(static_cast<char16_t>(0xD800 + (Code >> 10)));
-            Out.push_back(static_cast<char16_t>(0xDC00 + (Code & 0x3FF)));
-        } else {
-            Out.push_back(static_cast<char16_t>(Code));
-        }
-        I += Extra + 1;
-    }
-    return Out;
-}
-
-void AppendUtf8(std::string& Out, uint32_t Code)
-{
-    if (Code < 0x80) {
-        Out.push_back(static_cast<char>(Code));
-    } else if (Code < 0x800) {
-        Out.push_back(static_cast<char>(0xC0 | (Code >> 6)));
-        Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-    } else if (Code < 0x10000) {
-        Out.push_back(static_cast<char>(0xE0 | (Code >> 12)));
-        Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-        Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-    } else {
-        Out.push_back(static_cast<char>(0xF0 | (Code >> 18)));
-        Out.push_back(static_cast<char>(0x80 | ((Code >> 12) & 0x3F)));
-        Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
-        Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
-    }
 }
 
 String HexDigits(uint32_t Value, int Width)
@@ -251,23 +191,6 @@ std::optional<String> PlainStringData(const TRegValue& Value)
 }
 
 } // namespace
-std::string EncodeUtf8(const String& Text)
-{
-    std::string Out;
-    Out.reserve(Text.size());
-    for (size_t I = 0; I < Text.size(); ++I) {
-        const char16_t C = Text[I];
-        if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
-            AppendUtf8(Out, 0x10000 + ((static_cast<uint32_t>(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
-            ++I;
-        } else if (IsHighSurrogate(C) || IsLowSurrogate(C)) {
-            AppendUtf8(Out, 0xFFFD);
-        } else {
-            AppendUtf8(Out, C);
-        }
-    }
-    return Out;
-}
 
 String Ascii(std::string_view Text)
 {
@@ -287,9 +210,7 @@ String ValueLine(const TRegValue& Value)
 {
     const String Line = (Value.Name.empty() ? String(u"@") : QuoteText(Value.Name)) + u'=';
     if (Value.Type == REG_DWORD && Value.Data.size() == 4) {
-        const uint32_t Number =
-            Value.Data[0] | (Value.Data[1] << 8) | (Value.Data[2] << 16) | (static_cast<uint32_t>(Value.Data[3]) << 24);
-        return Line + u"dword:" + HexDigits(Number, 8);
+        return Line + u"dword:" + HexDigits(LoadLittleEndian<uint32_t>(Value.Data.data()), 8);
     }
     if (Value.Type == REG_SZ)
         if (const auto Text = PlainStringData(Value))
@@ -328,9 +249,9 @@ bool ParseValueLine(std::u16string_view Line, TRegKey& Key)
         const auto Number = ParseHexNumber(Trim(Rest.substr(6)), 8);
         if (!Number)
             return false;
-        THive::SetValue(Key, Name, REG_DWORD,
-                        {static_cast<uint8_t>(*Number), static_cast<uint8_t>(*Number >> 8),
-                         static_cast<uint8_t>(*Number >> 16), static_cast<uint8_t>(*Number >> 24)});
+        std::vector<uint8_t> Data;
+        AppendLittleEndian(Data, *Number);
+        THive::SetValue(Key, Name, REG_DWORD, std::move(Data));
         return true;
     }
     uint32_t Type = REG_BINARY;
@@ -391,14 +312,13 @@ std::optional<String> DecodeFile(std::string_view Bytes)
     if (Bytes.size() >= 2 && static_cast<uint8_t>(Bytes[0]) == 0xFF && static_cast<uint8_t>(Bytes[1]) == 0xFE) {
         if (Bytes.size() % 2 != 0)
             return std::nullopt;
-        String Text;
-        for (size_t I = 2; I < Bytes.size(); I += 2)
-            Text += static_cast<char16_t>(static_cast<uint8_t>(Bytes[I]) | (static_cast<uint8_t>(Bytes[I + 1]) << 8));
-        return Text;
+        return LoadUtf16LittleEndian(Bytes.data() + 2, (Bytes.size() - 2) / 2);
     }
     if (Bytes.starts_with("\xEF\xBB\xBF"))
         Bytes.remove_prefix(3);
-    return DecodeUtf8(Bytes);
+    if (!IsValidUtf8(Bytes))
+        return std::nullopt;
+    return Utf8ToString(Bytes);
 }
 
 bool IsValidSegment(const String& Segment)

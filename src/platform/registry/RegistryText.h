@@ -14,8 +14,6 @@ struct TRegValue;
 
 inline constexpr std::u16string_view HeaderLine = u"Windows Registry Editor Version 5.00";
 
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string EncodeUtf8(const String& Text);
 String Ascii(std::string_view Text);
 // Without leading blanks and trailing blanks or CR.
 std::u16string_view Trim(std::u16string_view Text);
