@@ -12,6 +12,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDescriptor.h"
+#include "platform/registry/RegistryText.h"
 
 namespace fs = std::filesystem;
 
@@ -157,7 +158,7 @@ THive LoadHiveFile(const fs::path& Path, std::string_view RootName)
     std::string Bytes;
     if (Path.empty() || ReadWholeFile(Path, Bytes) != TReadState::rsRead)
         return THive();
-    auto Hive = THive::Parse(Bytes, RootName);
+    auto Hive = ParseHive(Bytes, RootName);
     return Hive ? std::move(*Hive) : THive();
 }
 
@@ -178,7 +179,7 @@ bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::
         return false;
     bool Damaged = State == TReadState::rsDamaged;
     if (State == TReadState::rsRead) {
-        if (auto Parsed = THive::Parse(Old, RootName))
+        if (auto Parsed = ParseHive(Old, RootName))
             Hive = std::move(*Parsed);
         else
             Damaged = true;
@@ -188,7 +189,7 @@ bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::
     if (Damaged && !MoveAside(Path))
         return false;
 
-    const std::string New = Hive.Serialize(RootName);
+    const std::string New = SerializeHive(Hive, RootName);
     if (Damaged || State != TReadState::rsRead || New != Old)
         if (!ReplaceFile(Path, New))
             return false;

@@ -1,9 +1,8 @@
 #include "platform/registry/RegistryHive.h"
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/RegistryText.h"
+#include "platform/registry/RegistryValueText.h"
 #include "util/LittleEndian.h"
-#include "util/Unicode.h"
 
 namespace {
 
@@ -131,68 +130,6 @@ void THive::SetValue(TRegKey& Key, const String& Name, uint32_t Type, std::vecto
         return;
     }
     Key.Values.push_back(TRegValue{Name, Type, std::move(Data)});
-}
-
-std::string THive::Serialize(std::string_view RootName) const
-{
-    String Text = String(HeaderLine) + u"\n";
-    const String Root = Ascii(RootName);
-    for (const auto& Key : FKeys) {
-        // A key without values is written only where no key below it names it already.
-        if (Key.Values.empty() && (Key.Depth == 0 || Key.Children > 0))
-            continue;
-        const String Path = KeyPath(Key);
-        Text += u"\n[" + Root + (Path.empty() ? String() : u"\\" + Path) + u"]\n";
-        for (const auto& Value : Key.Values)
-            Text += ValueLine(Value) + u"\n";
-    }
-    return StringToUtf8(Text);
-}
-
-std::optional<THive> THive::Parse(std::string_view Bytes, std::string_view RootName)
-{
-    const auto Text = DecodeFile(Bytes);
-    if (!Text)
-        return std::nullopt;
-    THive Hive;
-    const String Root = Fold(Ascii(RootName));
-    const auto Lines = SplitLines(*Text);
-    bool SeenHeader = false;
-    TRegKey* Current = nullptr;
-    for (size_t I = 0; I < Lines.size(); ++I) {
-        const auto Line = Trim(Lines[I]);
-        if (Line.empty() || Line.front() == u';')
-            continue;
-        if (!SeenHeader) {
-            if (Line != HeaderLine)
-                return std::nullopt;
-            SeenHeader = true;
-            continue;
-        }
-        if (Line.front() == u'[') {
-            if (Line.back() != u']')
-                return std::nullopt;
-            const String Section(Line.substr(1, Line.size() - 2));
-            const size_t Slash = Section.find(u'\\');
-            if (Fold(Section.substr(0, Slash)) != Root)
-                return std::nullopt;
-            Current = Hive.CreateKey(Slash == String::npos ? String() : Section.substr(Slash + 1));
-            if (!Current)
-                return std::nullopt;
-            continue;
-        }
-        if (!Current)
-            return std::nullopt;
-        String Joined(Line);
-        const bool IsHex = IsHexData(Joined);
-        while (IsHex && Joined.back() == u'\\' && I + 1 < Lines.size()) {
-            Joined.pop_back();
-            Joined += Trim(Lines[++I]);
-        }
-        if (!ParseValueLine(Joined, *Current))
-            return std::nullopt;
-    }
-    return Hive;
 }
 
 std::vector<uint8_t> StringToRegBytes(const String& Text, bool Terminate)

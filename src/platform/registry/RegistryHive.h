@@ -10,7 +10,7 @@
 
 #include "util/String.h"
 
-// In-memory contents of one registry root, and its .reg text form.
+// In-memory contents of one registry root (its file form is in RegistryText.h).
 
 struct TRegValue
 {
@@ -58,11 +58,6 @@ public:
     static void SetValue(TRegKey& Key, const String& Name, uint32_t Type, std::vector<uint8_t> Data);
 
     const std::deque<TRegKey>& Keys() const { return FKeys; }
-
-    // RootName is the section prefix, e.g. "HKEY_CURRENT_USER".
-    std::string Serialize(std::string_view RootName) const;
-    // Empty or blank text is an empty hive; anything malformed gives nullopt.
-    static std::optional<THive> Parse(std::string_view Text, std::string_view RootName);
 
 private:
     // The key below Parent whose folded name is Folded, or nullopt.
