@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/RegistryHive.h"
+#include "platform/registry/RegistryText.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ void ReadOneValue(benchmark::State& State)
 BENCHMARK(ReadOneValue)->Unit(benchmark::kMicrosecond);
 
 // Parsing a large hive: Keys keys with ten values each.
-void ParseHive(benchmark::State& State)
+void ParseHiveText(benchmark::State& State)
 {
     THive Source;
     for (int64_t K = 0; K < State.range(0); ++K) {
@@ -69,12 +69,12 @@ void ParseHive(benchmark::State& State)
         for (int V = 0; V < 10; ++V)
             THive::SetValue(*Key, u"Value" + String(1, static_cast<char16_t>(u'0' + V)), 4, {1, 2, 3, 4});
     }
-    const std::string Text = Source.Serialize("HKEY_CURRENT_USER");
+    const std::string Text = SerializeHive(Source, "HKEY_CURRENT_USER");
     for (auto _ : State)
-        benchmark::DoNotOptimize(THive::Parse(Text, "HKEY_CURRENT_USER"));
+        benchmark::DoNotOptimize(ParseHive(Text, "HKEY_CURRENT_USER"));
     State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
 }
-BENCHMARK(ParseHive)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParseHiveText)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // One key Levels deep with one value: parse and save time grow in proportion to the depth.
 void ParseAndSaveDeepKey(benchmark::State& State)
@@ -84,13 +84,13 @@ void ParseAndSaveDeepKey(benchmark::State& State)
         Path += u"\\Level" + String(1, static_cast<char16_t>(u'a' + Level % 26));
     THive Source;
     THive::SetValue(*Source.CreateKey(Path), u"Deep", 4, {7, 0, 0, 0});
-    const std::string Text = Source.Serialize("HKEY_CURRENT_USER");
+    const std::string Text = SerializeHive(Source, "HKEY_CURRENT_USER");
     for (auto _ : State) {
-        auto Parsed = THive::Parse(Text, "HKEY_CURRENT_USER");
+        auto Parsed = ParseHive(Text, "HKEY_CURRENT_USER");
         if (!Parsed)
             State.SkipWithError("does not parse");
         else
-            benchmark::DoNotOptimize(Parsed->Serialize("HKEY_CURRENT_USER"));
+            benchmark::DoNotOptimize(SerializeHive(*Parsed, "HKEY_CURRENT_USER"));
     }
     State.SetComplexityN(State.range(0));
     State.counters["HiveBytes"] = static_cast<double>(Text.size());
@@ -106,13 +106,13 @@ void ParseAndSaveWideKey(benchmark::State& State)
         const std::string Name = "Value" + std::to_string(V);
         THive::SetValue(*Key, String(Name.begin(), Name.end()), 4, {1, 2, 3, 4});
     }
-    const std::string Text = Source.Serialize("HKEY_CURRENT_USER");
+    const std::string Text = SerializeHive(Source, "HKEY_CURRENT_USER");
     for (auto _ : State) {
-        auto Parsed = THive::Parse(Text, "HKEY_CURRENT_USER");
+        auto Parsed = ParseHive(Text, "HKEY_CURRENT_USER");
         if (!Parsed)
             State.SkipWithError("does not parse");
         else
-            benchmark::DoNotOptimize(Parsed->Serialize("HKEY_CURRENT_USER"));
+            benchmark::DoNotOptimize(SerializeHive(*Parsed, "HKEY_CURRENT_USER"));
     }
     State.SetComplexityN(State.range(0));
 }

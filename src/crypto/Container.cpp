@@ -6,27 +6,14 @@
 
 #include "crypto/Aes.h"
 #include "crypto/ContainerKey.h"
-#include "platform/process/SecureWipe.h"
 #include "platform/files/Stream.h"
+#include "platform/process/SecureWipe.h"
+#include "util/LittleEndian.h"
 
 namespace {
 
 constexpr char Magic[3] = {'V', 'Y', 'K'};
 constexpr uint32_t Tag = 0x006F5954;
-
-void StoreLittleEndian(uint8_t* Bytes, uint64_t Value, int Size)
-{
-    for (int I = 0; I < Size; ++I)
-        Bytes[I] = static_cast<uint8_t>(Value >> (8 * I));
-}
-
-uint64_t LoadLittleEndian(const uint8_t* Bytes, int Size)
-{
-    uint64_t Value = 0;
-    for (int I = 0; I < Size; ++I)
-        Value |= uint64_t(Bytes[I]) << (8 * I);
-    return Value;
-}
 
 // The key is the password's first bytes; it goes when the operation ends.
 class TWipedKey
@@ -57,8 +44,8 @@ int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream&
         const int64_t PlainSize = Source.GetSize();
         uint8_t TagBytes[4];
         uint8_t SizeBytes[8];
-        StoreLittleEndian(TagBytes, Tag, 4);
-        StoreLittleEndian(SizeBytes, static_cast<uint64_t>(PlainSize), 8);
+        StoreLittleEndian(TagBytes, Tag);
+        StoreLittleEndian(SizeBytes, static_cast<uint64_t>(PlainSize));
         Dest.WriteBuffer(Magic, 3);
         Dest.WriteBuffer(TagBytes, 4);
         Dest.WriteBuffer(SizeBytes, 8);
@@ -80,11 +67,11 @@ int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStrea
             return vykErrMagic;
         uint8_t TagBytes[4];
         Source.ReadBuffer(TagBytes, 4);
-        if (LoadLittleEndian(TagBytes, 4) != Tag)
+        if (LoadLittleEndian<uint32_t>(TagBytes) != Tag)
             return vykErrTag;
         uint8_t SizeBytes[8];
         Source.ReadBuffer(SizeBytes, 8);
-        const auto PlainSize = static_cast<int64_t>(LoadLittleEndian(SizeBytes, 8));
+        const auto PlainSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(SizeBytes));
         const TWipedKey Key(Password);
         // An empty body has nothing to decrypt; a count of 0 would mean the whole file, header included.
         const int64_t BodyLength = Source.GetSize() - Source.GetPosition();

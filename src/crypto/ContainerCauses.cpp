@@ -6,6 +6,7 @@
 
 #include "crypto/ContainerKey.h"
 #include "platform/files/FileStream.h"
+#include "util/LittleEndian.h"
 
 TFileCause OpenFailureCause(const EFOpenError& Error, TFileKind& FoundKind)
 {
@@ -94,10 +95,7 @@ TFileCause ExamineHeader(TFileStream& Source, int64_t& StatedSize)
         return fcBadTag;
     if (Got < ContainerHeaderSize)
         return fcTooShort;
-    uint64_t Size = 0;
-    for (int I = 0; I < 8; ++I)
-        Size |= uint64_t(Header[7 + I]) << (8 * I);
-    StatedSize = static_cast<int64_t>(Size);
+    StatedSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(Header + 7));
     return StatedSize < 0 ? fcNegativeSize : fcNone;
 }
 

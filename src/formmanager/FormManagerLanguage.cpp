@@ -35,5 +35,5 @@ void TFormManager::WriteLanguage(TLanguage ALanguage)
     if (!Registry.OpenKey(AppRegistryKey, true))
         return;
     Registry.WriteInteger(LanguageValue, LanguageToLangID(ALanguage));
-    Registry.CloseKey();
+    (void)Registry.CloseKey(); // a language that cannot be stored is given up silently
 }

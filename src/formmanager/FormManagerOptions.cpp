@@ -3,6 +3,8 @@
 #include <bit>
 
 #include "platform/registry/RegistryHive.h"
+#include "util/LittleEndian.h"
+#include "util/Unicode.h"
 
 String AppRegistryKey;
 
@@ -24,7 +26,7 @@ template <typename T, typename TReader> T ReadOptionValue(HKEY Root, const Strin
     return Read(Registry);
 }
 
-// Gives up silently when the option key cannot be created.
+// Gives up silently when the option key cannot be created or the value cannot be stored.
 template <typename TWriter> void WriteOptionValue(HKEY Root, TWriter Write)
 {
     TRegistry Registry(KEY_WRITE);
@@ -32,29 +34,23 @@ template <typename TWriter> void WriteOptionValue(HKEY Root, TWriter Write)
     if (!Registry.OpenKey(OptionKeyPath(), true))
         return;
     Write(Registry);
-    Registry.CloseKey();
+    (void)Registry.CloseKey();
 }
 
 // An Extended is kept as the little-endian IEEE double it rounds to.
 long double ReadExtended(const TRegistry& Registry, const String& Valuename)
 {
     if (Registry.GetDataType(Valuename) != TRegDataType::rdBinary || Registry.GetDataSize(Valuename) != 8)
-        throw ERegistryException("Invalid data type for '" + RegStringToUtf8(Valuename) + "'");
+        throw ERegistryException("Invalid data type for '" + StringToUtf8(Valuename) + "'");
     const std::vector<uint8_t> Bytes = Registry.ReadBinaryData(Valuename);
-    uint64_t Bits = 0;
-    for (int I = 7; I >= 0; --I)
-        Bits = (Bits << 8) | Bytes[static_cast<size_t>(I)];
+    const uint64_t Bits = LoadLittleEndian<uint64_t>(Bytes.data());
     return static_cast<long double>(std::bit_cast<double>(Bits));
 }
 
 void WriteExtended(TRegistry& Registry, const String& Valuename, long double Value)
 {
-    uint64_t Bits = std::bit_cast<uint64_t>(static_cast<double>(Value));
     uint8_t Bytes[8];
-    for (uint8_t& Byte : Bytes) {
-        Byte = static_cast<uint8_t>(Bits & 0xFF);
-        Bits >>= 8;
-    }
+    StoreLittleEndian(Bytes, std::bit_cast<uint64_t>(static_cast<double>(Value)));
     Registry.WriteBinaryData(Valuename, Bytes, sizeof Bytes);
 }
 

@@ -94,7 +94,7 @@ void WritePlacementTo(const String& KeyPath, QWidget* Form)
     };
     for (size_t I = 0; I < PlacementValueCount; ++I)
         Registry.WriteInteger(PlacementValues[I].Name, Fields[I]);
-    Registry.CloseKey();
+    (void)Registry.CloseKey(); // a placement that cannot be stored is given up silently
 }
 
 String SubKeyPath(const String& Key)

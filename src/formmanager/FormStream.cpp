@@ -5,16 +5,11 @@
 #include <string_view>
 
 #include "util/AnsiCodePage.h"
+#include "util/LittleEndian.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
 
 namespace {
-
-void WriteInt32(TFormBytes& Out, std::uint32_t Value)
-{
-    for (int Shift = 0; Shift < 32; Shift += 8)
-        Out.push_back(static_cast<std::uint8_t>(Value >> Shift));
-}
 
 void WriteBytes(TFormBytes& Out, std::string_view Bytes)
 {
@@ -41,9 +36,7 @@ public:
     {
         if (Left() < 4)
             return std::nullopt;
-        std::uint32_t Value = 0;
-        for (int I = 0; I < 4; ++I)
-            Value |= static_cast<std::uint32_t>(FBytes[FPos + I]) << (8 * I);
+        const std::uint32_t Value = LoadLittleEndian<uint32_t>(FBytes.data() + FPos);
         FPos += 4;
         return static_cast<std::int32_t>(Value);
     }
@@ -65,14 +58,6 @@ private:
 std::string_view AsChars(std::span<const std::uint8_t> Bytes)
 {
     return {reinterpret_cast<const char*>(Bytes.data()), Bytes.size()};
-}
-
-String FromUtf16Le(std::span<const std::uint8_t> Bytes)
-{
-    String Text(Bytes.size() / 2, u'\0');
-    for (std::size_t I = 0; I < Text.size(); ++I)
-        Text[I] = static_cast<char16_t>(Bytes[2 * I] | (Bytes[2 * I + 1] << 8));
-    return Text;
 }
 
 TFormStreamError ReadString(TReader& Reader, std::uint8_t Type, String& Line)
@@ -103,7 +88,7 @@ TFormStreamError ReadString(TReader& Reader, std::uint8_t Type, String& Line)
 
     switch (Type) {
     case vaWString:
-        Line = FromUtf16Le(*Bytes);
+        Line = LoadUtf16LittleEndian(Bytes->data(), Bytes->size() / 2);
         break;
     case vaUTF8String:
         Line = Utf8ToString(AsChars(*Bytes));
@@ -122,18 +107,15 @@ void WriteStringValue(TFormBytes& Out, const String& Line)
     const std::string Utf8 = StringToUtf8(Line);
     if (Utf8.size() >= 2 * Line.size()) {
         Out.push_back(vaWString);
-        WriteInt32(Out, static_cast<std::uint32_t>(Line.size()));
-        for (char16_t Unit : Line) {
-            Out.push_back(static_cast<std::uint8_t>(Unit & 0xFF));
-            Out.push_back(static_cast<std::uint8_t>(Unit >> 8));
-        }
+        AppendLittleEndian(Out, static_cast<std::uint32_t>(Line.size()));
+        AppendUtf16LittleEndian(Out, Line);
     } else if (std::any_of(Utf8.begin(), Utf8.end(), [](char C) { return static_cast<unsigned char>(C) >= 128; })) {
         Out.push_back(vaUTF8String);
-        WriteInt32(Out, static_cast<std::uint32_t>(Utf8.size()));
+        AppendLittleEndian(Out, static_cast<std::uint32_t>(Utf8.size()));
         WriteBytes(Out, Utf8);
     } else if (Utf8.size() > 255) {
         Out.push_back(vaLString);
-        WriteInt32(Out, static_cast<std::uint32_t>(Utf8.size()));
+        AppendLittleEndian(Out, static_cast<std::uint32_t>(Utf8.size()));
         WriteBytes(Out, Utf8);
     } else {
         Out.push_back(vaString);

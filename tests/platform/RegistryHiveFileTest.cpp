@@ -4,7 +4,7 @@
 
 #include "ScopedEnv.h"
 #include "platform/registry/Registry.h"
-#include "platform/registry/RegistryHive.h"
+#include "platform/registry/RegistryText.h"
 
 namespace fs = std::filesystem;
 
@@ -221,7 +221,7 @@ TEST(RegistryHiveFile, AWideKeyRoundTrips)
         THive::SetValue(*Key, String(Name.begin(), Name.end()), REG_BINARY, {V});
     }
     THive::SetValue(*Key, u"VALUE7", REG_BINARY, {0xFF}); // the same value, another case
-    const auto Parsed = THive::Parse(Source.Serialize("HKEY_CURRENT_USER"), "HKEY_CURRENT_USER");
+    const auto Parsed = ParseHive(SerializeHive(Source, "HKEY_CURRENT_USER"), "HKEY_CURRENT_USER");
     ASSERT_TRUE(Parsed);
     const TRegKey* Read = Parsed->FindKey(u"software\\BRELMACORE\\Kelbraxo\\1.0");
     ASSERT_NE(Read, nullptr);

@@ -214,6 +214,29 @@ TEST(Registry, RootThatCannotBeWrittenFailsQuietly)
     EXPECT_FALSE(Registry.OpenKey(AppKey, false));
 }
 
+TEST(Registry, CloseKeyReportsWritesThatDidNotReachTheHive)
+{
+    TTempHive Hive;
+    TRegistry Registry(KEY_READ | KEY_WRITE);
+    ASSERT_TRUE(Registry.OpenKey(AppKey, true));
+    Registry.WriteInteger(u"A", 1);
+    EXPECT_TRUE(Registry.CloseKey());
+
+    ASSERT_TRUE(Registry.OpenKey(AppKey, false));
+    Registry.WriteInteger(u"A", 2);
+    // A folder in the lock file's place cannot be opened for writing, not even by root.
+    const std::filesystem::path Lock = UserHive(Hive).string() + ".lock";
+    std::filesystem::remove(Lock);
+    std::filesystem::create_directory(Lock);
+    EXPECT_FALSE(Registry.CloseKey());
+    EXPECT_TRUE(Registry.CloseKey()) << "the failed writes are not pending any more";
+
+    std::filesystem::remove(Lock);
+    TRegistry Reader(KEY_READ);
+    ASSERT_TRUE(Reader.OpenKey(AppKey, false));
+    EXPECT_EQ(Reader.ReadInteger(u"A"), 1);
+}
+
 TEST(Registry, WriteRequiresWriteAccess)
 {
     TTempHive Hive;

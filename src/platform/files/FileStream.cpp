@@ -42,27 +42,25 @@ constexpr int64_t WriteBehindChunk = 8 * 1024 * 1024;
 TFileStream::TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive, bool AnyKind)
 {
     // Non-blocking, so that a FIFO or device is examined instead of waited on.
-    FHandle = ::open(Path.c_str(), OpenFlags(Mode) | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (FHandle < 0)
+    FHandle = TFileDescriptor(::open(Path.c_str(), OpenFlags(Mode) | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (!FHandle.Valid())
         RaiseOpenError(Path, errno);
     const auto Fail = [&](int ErrorCode) {
-        ::close(FHandle);
-        FHandle = -1;
+        (void)FHandle.Close();
         RaiseOpenError(Path, ErrorCode);
     };
-    const TFileStatus Info = GetHandleStatus(FHandle);
+    const TFileStatus Info = GetHandleStatus(FHandle.Get());
     if (Info.ErrorCode != 0)
         Fail(Info.ErrorCode);
     if (Info.Kind == fkFolder)
         Fail(EISDIR);
     if (Info.Kind != fkRegular && !AnyKind) {
-        ::close(FHandle);
-        FHandle = -1;
+        (void)FHandle.Close();
         throw ENotRegularFile("not a regular file: " + Path.string(), Info.Kind);
     }
-    if (Exclusive && ::flock(FHandle, LOCK_EX | LOCK_NB) != 0)
+    if (Exclusive && ::flock(FHandle.Get(), LOCK_EX | LOCK_NB) != 0)
         Fail(errno);
-    if (Mode == fmCreate && Info.Size != 0 && ::ftruncate(FHandle, 0) != 0)
+    if (Mode == fmCreate && Info.Size != 0 && ::ftruncate(FHandle.Get(), 0) != 0)
         Fail(errno);
     FSize = Mode == fmCreate ? 0 : Info.Size;
     FWritable = Mode != fmOpenRead;
@@ -92,21 +90,19 @@ bool TFileStream::LinkAs(const std::filesystem::path& Path)
     RequireOpen();
     if (!FlushBuffer())
         return false;
-    if (::linkat(FHandle, "", AT_FDCWD, Path.c_str(), AT_EMPTY_PATH) == 0)
+    if (::linkat(FHandle.Get(), "", AT_FDCWD, Path.c_str(), AT_EMPTY_PATH) == 0)
         return true;
     if (errno != ENOENT && errno != EPERM)
         return false;
     // Without the capability for AT_EMPTY_PATH, the descriptor's entry under /proc names the file.
-    const std::string Self = "/proc/self/fd/" + std::to_string(FHandle);
+    const std::string Self = "/proc/self/fd/" + std::to_string(FHandle.Get());
     return ::linkat(AT_FDCWD, Self.c_str(), AT_FDCWD, Path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 TFileStream::~TFileStream()
 {
-    if (FHandle >= 0) {
+    if (FHandle.Valid())
         (void)FlushBuffer();
-        ::close(FHandle);
-    }
     SecureWipe(FBuffer.get(), FBuffer ? BufferSize : 0);
 }
 
@@ -119,13 +115,12 @@ int64_t TFileStream::ReadAt(void* Buffer, int64_t Count, int64_t Offset)
 {
     int64_t Done = 0;
     while (Done < Count) {
-        const ssize_t Got =
-            ::pread(FHandle, static_cast<uint8_t*>(Buffer) + Done, static_cast<size_t>(Count - Done), Offset + Done);
-        if (Got < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t Got = RetryOnInterrupt([&] {
+            return ::pread(FHandle.Get(), static_cast<uint8_t*>(Buffer) + Done, static_cast<size_t>(Count - Done),
+                           Offset + Done);
+        });
+        if (Got < 0)
             throw EStreamError(std::string("file read error: ") + std::strerror(errno));
-        }
         if (Got == 0)
             break;
         Done += Got;
@@ -137,11 +132,11 @@ bool TFileStream::WriteAt(const void* Buffer, int64_t Count, int64_t Offset)
 {
     int64_t Done = 0;
     while (Done < Count) {
-        const ssize_t Put = ::pwrite(FHandle, static_cast<const uint8_t*>(Buffer) + Done,
-                                     static_cast<size_t>(Count - Done), Offset + Done);
+        const ssize_t Put = RetryOnInterrupt([&] {
+            return ::pwrite(FHandle.Get(), static_cast<const uint8_t*>(Buffer) + Done,
+                            static_cast<size_t>(Count - Done), Offset + Done);
+        });
         if (Put < 0) {
-            if (errno == EINTR)
-                continue;
             FFailError = FFailError != 0 ? FFailError : errno;
             FFailed = true;
             return false;
@@ -262,7 +257,7 @@ void TFileStream::SetSize(int64_t NewSize)
         throw EStreamError("file write error");
     FBufferMode = bmNone;
     FBufferLength = 0;
-    if (::ftruncate(FHandle, NewSize) != 0)
+    if (::ftruncate(FHandle.Get(), NewSize) != 0)
         throw EStreamError(std::string("cannot set file size: ") + std::strerror(errno));
     FSize = NewSize;
     FPosition = std::min(FPosition, FSize);
@@ -275,7 +270,7 @@ void TFileStream::StartWriteBack(int64_t WrittenUpTo)
         return;
     }
     // Only starts the writing; errors still surface at Sync.
-    (void)::sync_file_range(FHandle, FWriteBackFrom, WrittenUpTo - FWriteBackFrom, SYNC_FILE_RANGE_WRITE);
+    (void)::sync_file_range(FHandle.Get(), FWriteBackFrom, WrittenUpTo - FWriteBackFrom, SYNC_FILE_RANGE_WRITE);
     FWriteBackFrom = WrittenUpTo;
 }
 
@@ -289,7 +284,7 @@ bool TFileStream::Sync()
 {
     if (!Flush())
         return false;
-    if (::fsync(FHandle) != 0) {
+    if (::fsync(FHandle.Get()) != 0) {
         FFailError = FFailError != 0 ? FFailError : errno;
         FFailed = true;
     }
@@ -298,14 +293,13 @@ bool TFileStream::Sync()
 
 bool TFileStream::Close()
 {
-    if (FHandle < 0)
+    if (!FHandle.Valid())
         return !FFailed;
     bool Ok = FlushBuffer();
-    if (::close(FHandle) != 0) {
+    if (!FHandle.Close()) {
         FFailError = FFailError != 0 ? FFailError : errno;
         Ok = false;
     }
-    FHandle = -1;
     FBufferMode = bmNone;
     FBufferLength = 0;
     FFailed = FFailed || !Ok;
@@ -320,13 +314,13 @@ TFileIdentity TFileStream::Identity() const
 void TFileStream::SetMode(unsigned Mode)
 {
     RequireOpen();
-    (void)::fchmod(FHandle, static_cast<mode_t>(Mode));
+    (void)::fchmod(FHandle.Get(), static_cast<mode_t>(Mode));
 }
 
 TFileStatus TFileStream::Status() const
 {
     RequireOpen();
-    const TFileStatus Info = GetHandleStatus(FHandle);
+    const TFileStatus Info = GetHandleStatus(FHandle.Get());
     if (Info.ErrorCode != 0)
         throw EStreamError(std::string("cannot query file: ") + std::strerror(Info.ErrorCode));
     return Info;

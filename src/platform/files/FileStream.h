@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/Stream.h"
 
@@ -121,7 +122,7 @@ private:
     int64_t WriteThroughBuffer(const void* Buffer, int64_t Count);
     void RequireOpen() const
     {
-        if (FHandle < 0)
+        if (!FHandle.Valid())
             RaiseClosed();
     }
     [[noreturn]] static void RaiseClosed();
@@ -131,7 +132,7 @@ private:
     bool WriteAt(const void* Buffer, int64_t Count, int64_t Offset);
     void DropReadBuffer();
 
-    int FHandle = -1;
+    TFileDescriptor FHandle;
     bool FWritable = false;
     bool FFailed = false;
     int FFailError = 0;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/FileDescriptor.h"
 #include "util/Unicode.h"
 
 std::filesystem::path PathFromString(const String& Path)
@@ -122,11 +123,9 @@ TFileStatus GetHandleStatus(int Handle)
 bool SyncDirectory(const std::filesystem::path& Folder)
 {
     const std::filesystem::path Name = Folder.empty() ? std::filesystem::path(".") : Folder;
-    const int Handle = ::open(Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Handle < 0)
+    const TFileDescriptor Handle(::open(Name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!Handle.Valid())
         return errno != EIO;
     // EINVAL, ENOTSUP or EROFS: the file system has no folder sync; the rename stands.
-    const bool Ok = ::fsync(Handle) == 0 || errno != EIO;
-    ::close(Handle);
-    return Ok;
+    return ::fsync(Handle.Get()) == 0 || errno != EIO;
 }

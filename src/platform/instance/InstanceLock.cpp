@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -48,22 +49,12 @@ TInstanceLock::TInstanceLock(const std::string& Name)
     if (!Folder)
         return;
     const std::filesystem::path LockFile = *Folder / (Name + ".lock");
-    FDescriptor = open(LockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (FDescriptor < 0)
+    TFileDescriptor Lock(open(LockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!Lock.Valid())
         return;
-    int Result;
-    do {
-        Result = flock(FDescriptor, LOCK_EX | LOCK_NB);
-    } while (Result != 0 && errno == EINTR);
-    if (Result != 0) {
+    if (RetryOnInterrupt([&] { return flock(Lock.Get(), LOCK_EX | LOCK_NB); }) != 0) {
         FAlreadyExists = errno == EWOULDBLOCK;
-        close(FDescriptor);
-        FDescriptor = -1;
+        return;
     }
-}
-
-TInstanceLock::~TInstanceLock()
-{
-    if (FDescriptor >= 0)
-        close(FDescriptor);
+    FDescriptor = std::move(Lock);
 }

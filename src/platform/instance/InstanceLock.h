@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/FileDescriptor.h"
+
 // The user's private folder for the program's runtime files: $XDG_RUNTIME_DIR when it is an absolute
 // folder owned by this user and closed to everybody else; otherwise /tmp/kelbraxo-<uid>, created with
 // mode 0700 and used only when it is a real folder (no link) owned by this user. None when neither holds.
@@ -16,16 +18,15 @@ class TInstanceLock
 {
 public:
     explicit TInstanceLock(const std::string& Name);
-    ~TInstanceLock();
     TInstanceLock(const TInstanceLock&) = delete;
     TInstanceLock& operator=(const TInstanceLock&) = delete;
 
     // True only when another process holds the lock. Any other failure (no runtime folder, a lock file
     // that cannot be opened) counts as being the first instance, as a failing named mutex would.
     bool AlreadyExists() const { return FAlreadyExists; }
-    bool Held() const { return FDescriptor >= 0; }
+    bool Held() const { return FDescriptor.Valid(); }
 
 private:
-    int FDescriptor = -1;
+    TFileDescriptor FDescriptor;
     bool FAlreadyExists = false;
 };

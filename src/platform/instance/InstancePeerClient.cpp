@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <utility>
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/instance/PeerWire.h"
+#include "util/LittleEndian.h"
 
 namespace {
 
@@ -18,28 +20,6 @@ using TClock = std::chrono::steady_clock;
 using TDeadline = TClock::time_point;
 constexpr TDeadline NoDeadline = TDeadline::max(); // as long as the connection lives
 constexpr std::chrono::milliseconds ShortWait{3000};
-
-class TSocketHandle
-{
-public:
-    TSocketHandle() = default;
-    explicit TSocketHandle(int Descriptor) : FDescriptor(Descriptor) {}
-    ~TSocketHandle()
-    {
-        if (FDescriptor >= 0)
-            close(FDescriptor);
-    }
-    TSocketHandle(TSocketHandle&& Other) noexcept : FDescriptor(std::exchange(Other.FDescriptor, -1)) {}
-    TSocketHandle& operator=(TSocketHandle&&) = delete;
-    TSocketHandle(const TSocketHandle&) = delete;
-    TSocketHandle& operator=(const TSocketHandle&) = delete;
-
-    int Get() const { return FDescriptor; }
-    bool Valid() const { return FDescriptor >= 0; }
-
-private:
-    int FDescriptor = -1;
-};
 
 // Waits until the socket is ready for Events (or hung up); false on time-out or error.
 bool WaitFor(int Descriptor, short Events, TDeadline Deadline)
@@ -62,7 +42,7 @@ bool WaitFor(int Descriptor, short Events, TDeadline Deadline)
 }
 
 // A connected socket to a server that runs as this user; invalid otherwise.
-TSocketHandle Connect(const std::filesystem::path& Endpoint, TClock::time_point Deadline)
+TFileDescriptor Connect(const std::filesystem::path& Endpoint, TClock::time_point Deadline)
 {
     sockaddr_un Address{};
     Address.sun_family = AF_UNIX;
@@ -71,7 +51,7 @@ TSocketHandle Connect(const std::filesystem::path& Endpoint, TClock::time_point 
         return {};
     std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
 
-    TSocketHandle Socket(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    TFileDescriptor Socket(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!Socket.Valid())
         return {};
     if (connect(Socket.Get(), reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) {
@@ -91,13 +71,12 @@ TSocketHandle Connect(const std::filesystem::path& Endpoint, TClock::time_point 
 bool SendAll(int Descriptor, std::string_view Bytes, TClock::time_point Deadline)
 {
     while (!Bytes.empty()) {
-        const ssize_t Sent = send(Descriptor, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);
+        const ssize_t Sent =
+            RetryOnInterrupt([&] { return send(Descriptor, Bytes.data(), Bytes.size(), MSG_NOSIGNAL); });
         if (Sent > 0) {
             Bytes.remove_prefix(static_cast<std::size_t>(Sent));
             continue;
         }
-        if (Sent < 0 && errno == EINTR)
-            continue;
         if (Sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(Descriptor, POLLOUT, Deadline))
             continue;
         return false;
@@ -109,7 +88,7 @@ bool SendAll(int Descriptor, std::string_view Bytes, TClock::time_point Deadline
 bool ReceiveExactly(int Descriptor, char* Into, std::size_t Count, TDeadline Deadline)
 {
     while (Count > 0) {
-        const ssize_t Got = recv(Descriptor, Into, Count, 0);
+        const ssize_t Got = RetryOnInterrupt([&] { return recv(Descriptor, Into, Count, 0); });
         if (Got > 0) {
             Into += Got;
             Count -= static_cast<std::size_t>(Got);
@@ -117,8 +96,6 @@ bool ReceiveExactly(int Descriptor, char* Into, std::size_t Count, TDeadline Dea
         }
         if (Got == 0)
             return false;
-        if (errno == EINTR)
-            continue;
         if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(Descriptor, POLLIN, Deadline))
             continue;
         return false;
@@ -133,7 +110,7 @@ std::optional<std::string> Exchange(const std::filesystem::path& Endpoint, std::
     if (Request.size() > MaxPeerMessage)
         return std::nullopt;
     const auto SendDeadline = TClock::now() + ShortWait;
-    TSocketHandle Socket = Connect(Endpoint, SendDeadline);
+    TFileDescriptor Socket = Connect(Endpoint, SendDeadline);
     if (!Socket.Valid() || !SendAll(Socket.Get(), PeerWire::Frame(Request), SendDeadline))
         return std::nullopt;
 
@@ -172,8 +149,7 @@ bool PeerSendCopyData(const std::filesystem::path& Endpoint, const COPYDATASTRUC
     if (Data.cbData > MaxPeerMessage - 1 - PeerWire::DataTagSize || (Data.cbData > 0 && !Data.lpData))
         return false;
     std::string Request(1, PeerWire::RequestCopyData);
-    for (std::size_t I = 0; I < PeerWire::DataTagSize; ++I)
-        Request.push_back(static_cast<char>((static_cast<uint64_t>(Data.dwData) >> (8 * I)) & 0xFF));
+    AppendLittleEndian(Request, static_cast<uint64_t>(Data.dwData));
     Request.append(static_cast<const char*>(Data.lpData), Data.cbData);
     return Exchange(Endpoint, Request, true).has_value();
 }

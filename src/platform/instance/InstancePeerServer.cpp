@@ -10,6 +10,7 @@
 
 #include "platform/instance/InstanceLock.h"
 #include "platform/instance/PeerWire.h"
+#include "util/LittleEndian.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ private:
             return Answer({});
         }
         if (Kind == PeerWire::RequestCopyData && Payload.size() >= static_cast<qsizetype>(1 + PeerWire::DataTagSize)) {
-            uint64_t Tag = 0;
-            for (std::size_t I = PeerWire::DataTagSize; I > 0; --I)
-                Tag = (Tag << 8) | static_cast<unsigned char>(Payload[static_cast<qsizetype>(I)]);
+            const auto Tag = LoadLittleEndian<uint64_t>(Payload.constData() + 1);
             const auto Size = static_cast<std::size_t>(Payload.size()) - 1 - PeerWire::DataTagSize;
             // A copy of exactly the bytes received, aligned for UTF-16 reads; nothing lies beyond it.
             std::vector<char16_t> Data((Size + 1) / 2);

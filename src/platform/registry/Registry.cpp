@@ -4,6 +4,8 @@
 
 #include "platform/registry/RegistryFile.h"
 #include "platform/registry/RegistryHive.h"
+#include "util/LittleEndian.h"
+#include "util/Unicode.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ struct TPendingWrite
 
 [[noreturn]] void RaiseInvalidType(const String& Name)
 {
-    throw ERegistryException("Invalid data type for '" + RegStringToUtf8(Name) + "'");
+    throw ERegistryException("Invalid data type for '" + StringToUtf8(Name) + "'");
 }
 
 } // namespace
@@ -44,11 +46,12 @@ public:
 
     bool HasPending() const { return !FPending.empty(); }
 
-    // Merges only this session's writes into the file as it is now.
-    void Flush()
+    // Merges only this session's writes into the file as it is now; false when they did not reach it.
+    // The writes are dropped either way: a later flush must not bring back what the caller gave up on.
+    bool Flush()
     {
         if (FPending.empty())
-            return;
+            return true;
         const auto Apply = [this](THive& Hive) {
             for (const auto& Write : FPending) {
                 TRegKey* Key = Hive.CreateKey(Write.KeyPath);
@@ -58,8 +61,9 @@ public:
             }
             return true;
         };
-        UpdateHiveFile(FPath, FRootName, Apply, &FHive);
+        const bool Stored = UpdateHiveFile(FPath, FRootName, Apply, &FHive);
         FPending.clear();
+        return Stored;
     }
 
 private:
@@ -184,8 +188,7 @@ int32_t TRegistry::ReadInteger(const String& Name) const
     const TRegValue* Value = FindValue(Name);
     if (!Value || Value->Type != REG_DWORD || Value->Data.size() != 4)
         RaiseInvalidType(Name);
-    const auto& D = Value->Data;
-    return static_cast<int32_t>(D[0] | (D[1] << 8) | (D[2] << 16) | (static_cast<uint32_t>(D[3]) << 24));
+    return static_cast<int32_t>(LoadLittleEndian<uint32_t>(Value->Data.data()));
 }
 
 String TRegistry::ReadString(const String& Name) const
@@ -217,10 +220,9 @@ void TRegistry::Write(const String& Name, uint32_t Type, std::vector<uint8_t> Da
 
 void TRegistry::WriteInteger(const String& Name, int32_t Value)
 {
-    const auto U = static_cast<uint32_t>(Value);
-    Write(Name, REG_DWORD,
-          {static_cast<uint8_t>(U), static_cast<uint8_t>(U >> 8), static_cast<uint8_t>(U >> 16),
-           static_cast<uint8_t>(U >> 24)});
+    std::vector<uint8_t> Data;
+    AppendLittleEndian(Data, static_cast<uint32_t>(Value));
+    Write(Name, REG_DWORD, std::move(Data));
 }
 
 void TRegistry::WriteString(const String& Name, const String& Value)
@@ -239,11 +241,11 @@ void TRegistry::WriteBinaryData(const String& Name, const void* Buffer, size_t S
     Write(Name, REG_BINARY, std::vector<uint8_t>(Bytes, Bytes + Size));
 }
 
-void TRegistry::CloseKey()
+bool TRegistry::CloseKey()
 {
-    if (FSession)
-        FSession->Flush();
+    const bool Stored = !FSession || FSession->Flush();
     FSession.reset();
     FKeyOpen = false;
     FCurrentPath.clear();
+    return Stored;
 }

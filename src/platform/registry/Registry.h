@@ -81,8 +81,10 @@ public:
     void WriteExpandString(const String& Name, const String& Value);
     void WriteBinaryData(const String& Name, const void* Buffer, size_t Size);
 
-    // Writes pending changes (silently giving up when the hive cannot be written) and closes the key.
-    void CloseKey();
+    // Writes pending changes and closes the key. False when they could not be stored (the hive file could
+    // not be written, or its folder not synced); they are dropped then. Opening another key or root, or
+    // destroying the object, closes the key too and gives up such writes silently.
+    bool CloseKey();
 
 private:
     const TRegValue* FindValue(const String& Name) const;

@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileDescriptor.h"
+#include "platform/registry/RegistryText.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,34 +21,13 @@ namespace {
 // Larger files are not a hive this program wrote; they are treated like damaged ones.
 constexpr off_t MaxHiveSize = 64 * 1024 * 1024;
 
-class TFd
-{
-public:
-    explicit TFd(int Fd = -1) : FFd(Fd) {}
-    ~TFd() { Close(); }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-
-    int Get() const { return FFd; }
-    bool Valid() const { return FFd >= 0; }
-    bool Close()
-    {
-        const int Fd = FFd;
-        FFd = -1;
-        return Fd < 0 || ::close(Fd) == 0;
-    }
-
-private:
-    int FFd;
-};
-
 enum class TReadState { rsMissing, rsRead, rsDamaged, rsUnreadable };
 
 TReadState ReadWholeFile(const fs::path& Path, std::string& Bytes)
 {
     Bytes.clear();
     // Non-blocking: a FIFO or device in the hive's place is found damaged instead of waited on.
-    TFd File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    TFileDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!File.Valid())
         return errno == ENOENT ? TReadState::rsMissing : TReadState::rsUnreadable;
     struct stat Info
@@ -56,9 +39,7 @@ TReadState ReadWholeFile(const fs::path& Path, std::string& Bytes)
         return TReadState::rsDamaged;
     char Buffer[16384];
     while (true) {
-        const ssize_t Count = ::read(File.Get(), Buffer, sizeof Buffer);
-        if (Count < 0 && errno == EINTR)
-            continue;
+        const ssize_t Count = RetryOnInterrupt([&] { return ::read(File.Get(), Buffer, sizeof Buffer); });
         if (Count < 0)
             return TReadState::rsUnreadable;
         if (Count == 0)
@@ -67,20 +48,6 @@ TReadState ReadWholeFile(const fs::path& Path, std::string& Bytes)
         if (Bytes.size() > static_cast<size_t>(MaxHiveSize))
             return TReadState::rsDamaged;
     }
-}
-
-bool WriteAll(int Fd, const std::string& Bytes)
-{
-    size_t Done = 0;
-    while (Done < Bytes.size()) {
-        const ssize_t Count = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);
-        if (Count < 0 && errno == EINTR)
-            continue;
-        if (Count <= 0)
-            return false;
-        Done += static_cast<size_t>(Count);
-    }
-    return true;
 }
 
 // Creates the folder and missing parents, new ones private to the user.
@@ -100,10 +67,7 @@ bool MakeFolders(const fs::path& Folder)
 
 bool LockExclusive(int Fd)
 {
-    while (::flock(Fd, LOCK_EX) != 0)
-        if (errno != EINTR)
-            return false;
-    return true;
+    return RetryOnInterrupt([&] { return ::flock(Fd, LOCK_EX); }) == 0;
 }
 
 // Keeps what a person might still recover: the damaged file gets a new name beside the old one.
@@ -127,25 +91,18 @@ bool MoveAside(const fs::path& Path)
     return false;
 }
 
-bool SyncFolder(const fs::path& Folder)
-{
-    TFd Dir(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return Dir.Valid() && ::fsync(Dir.Get()) == 0;
-}
-
+// The hive stays private to the user, whatever mode an earlier file had. False when the new file did not
+// take the name, or when the folder's sync failed and the new name may not survive a crash.
 bool ReplaceFile(const fs::path& Path, const std::string& Bytes)
 {
-    const fs::path Temp = Path.string() + ".tmp";
-    TFd File(::open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!File.Valid())
-        return false;
-    const bool Written = ::fchmod(File.Get(), 0600) == 0 && WriteAll(File.Get(), Bytes) && ::fsync(File.Get()) == 0;
-    if (!File.Close() || !Written || ::rename(Temp.c_str(), Path.c_str()) != 0) {
-        ::unlink(Temp.c_str());
+    try {
+        TAtomicFileWriter Writer(Path);
+        Writer.Stream().SetMode(0600);
+        Writer.Stream().WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+        return Writer.Commit();
+    } catch (const EStreamError&) {
         return false;
     }
-    SyncFolder(Path.parent_path());
-    return true;
 }
 
 fs::path EnvFolder(const char* Name)
@@ -201,7 +158,7 @@ THive LoadHiveFile(const fs::path& Path, std::string_view RootName)
     std::string Bytes;
     if (Path.empty() || ReadWholeFile(Path, Bytes) != TReadState::rsRead)
         return THive();
-    auto Hive = THive::Parse(Bytes, RootName);
+    auto Hive = ParseHive(Bytes, RootName);
     return Hive ? std::move(*Hive) : THive();
 }
 
@@ -211,7 +168,7 @@ bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::
     if (Path.empty() || !MakeFolders(Path.parent_path()))
         return false;
     const fs::path LockPath = Path.string() + ".lock";
-    TFd Lock(::open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    TFileDescriptor Lock(::open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!Lock.Valid() || !LockExclusive(Lock.Get()))
         return false;
 
@@ -222,7 +179,7 @@ bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::
         return false;
     bool Damaged = State == TReadState::rsDamaged;
     if (State == TReadState::rsRead) {
-        if (auto Parsed = THive::Parse(Old, RootName))
+        if (auto Parsed = ParseHive(Old, RootName))
             Hive = std::move(*Parsed);
         else
             Damaged = true;
@@ -232,7 +189,7 @@ bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::
     if (Damaged && !MoveAside(Path))
         return false;
 
-    const std::string New = Hive.Serialize(RootName);
+    const std::string New = SerializeHive(Hive, RootName);
     if (Damaged || State != TReadState::rsRead || New != Old)
         if (!ReplaceFile(Path, New))
             return false;

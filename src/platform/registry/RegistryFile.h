@@ -19,7 +19,8 @@ std::string_view HiveRootName(HKEY Root);
 THive LoadHiveFile(const std::filesystem::path& Path, std::string_view RootName);
 
 // Applies Change to the hive as it is on disk, under an exclusive lock, and replaces the file atomically.
-// A file that does not parse is first moved aside to <name>.damaged-<time>. False, with nothing written,
-// when the folder or file cannot be written or Change returns false; Result then stays untouched.
+// A file that does not parse is first moved aside to <name>.damaged-<time>. False when Change returns
+// false or the folder or file cannot be written (the file is then as it was), and when the new file took
+// the name but its folder could not be synced (it may not survive a crash); Result then stays untouched.
 bool UpdateHiveFile(const std::filesystem::path& Path, std::string_view RootName,
                     const std::function<bool(THive&)>& Change, THive* Result);

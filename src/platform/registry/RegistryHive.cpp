@@ -1,7 +1,8 @@
 #include "platform/registry/RegistryHive.h"
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/RegistryText.h"
+#include "platform/registry/RegistryValueText.h"
+#include "util/LittleEndian.h"
 
 namespace {
 
@@ -131,76 +132,11 @@ void THive::SetValue(TRegKey& Key, const String& Name, uint32_t Type, std::vecto
     Key.Values.push_back(TRegValue{Name, Type, std::move(Data)});
 }
 
-std::string THive::Serialize(std::string_view RootName) const
-{
-    String Text = String(HeaderLine) + u"\n";
-    const String Root = Ascii(RootName);
-    for (const auto& Key : FKeys) {
-        // A key without values is written only where no key below it names it already.
-        if (Key.Values.empty() && (Key.Depth == 0 || Key.Children > 0))
-            continue;
-        const String Path = KeyPath(Key);
-        Text += u"\n[" + Root + (Path.empty() ? String() : u"\\" + Path) + u"]\n";
-        for (const auto& Value : Key.Values)
-            Text += ValueLine(Value) + u"\n";
-    }
-    return EncodeUtf8(Text);
-}
-
-std::optional<THive> THive::Parse(std::string_view Bytes, std::string_view RootName)
-{
-    const auto Text = DecodeFile(Bytes);
-    if (!Text)
-        return std::nullopt;
-    THive Hive;
-    const String Root = Fold(Ascii(RootName));
-    const auto Lines = SplitLines(*Text);
-    bool SeenHeader = false;
-    TRegKey* Current = nullptr;
-    for (size_t I = 0; I < Lines.size(); ++I) {
-        const auto Line = Trim(Lines[I]);
-        if (Line.empty() || Line.front() == u';')
-            continue;
-        if (!SeenHeader) {
-            if (Line != HeaderLine)
-                return std::nullopt;
-            SeenHeader = true;
-            continue;
-        }
-        if (Line.front() == u'[') {
-            if (Line.back() != u']')
-                return std::nullopt;
-            const String Section(Line.substr(1, Line.size() - 2));
-            const size_t Slash = Section.find(u'\\');
-            if (Fold(Section.substr(0, Slash)) != Root)
-                return std::nullopt;
-            Current = Hive.CreateKey(Slash == String::npos ? String() : Section.substr(Slash + 1));
-            if (!Current)
-                return std::nullopt;
-            continue;
-        }
-        if (!Current)
-            return std::nullopt;
-        String Joined(Line);
-        const bool IsHex = IsHexData(Joined);
-        while (IsHex && Joined.back() == u'\\' && I + 1 < Lines.size()) {
-            Joined.pop_back();
-            Joined += Trim(Lines[++I]);
-        }
-        if (!ParseValueLine(Joined, *Current))
-            return std::nullopt;
-    }
-    return Hive;
-}
-
 std::vector<uint8_t> StringToRegBytes(const String& Text, bool Terminate)
 {
     std::vector<uint8_t> Data;
     Data.reserve(2 * Text.size() + 2);
-    for (const char16_t C : Text) {
-        Data.push_back(static_cast<uint8_t>(C & 0xFF));
-        Data.push_back(static_cast<uint8_t>(C >> 8));
-    }
+    AppendUtf16LittleEndian(Data, Text);
     if (Terminate)
         Data.insert(Data.end(), {0, 0});
     return Data;
@@ -208,15 +144,8 @@ std::vector<uint8_t> StringToRegBytes(const String& Text, bool Terminate)
 
 String RegBytesToString(const std::vector<uint8_t>& Data)
 {
-    String Text;
-    for (size_t I = 0; I + 1 < Data.size(); I += 2)
-        Text += static_cast<char16_t>(Data[I] | (Data[I + 1] << 8));
+    String Text = LoadUtf16LittleEndian(Data.data(), Data.size() / 2);
     if (!Text.empty() && Text.back() == 0)
         Text.pop_back();
     return Text;
-}
-
-std::string RegStringToUtf8(const String& Text)
-{
-    return EncodeUtf8(Text);
 }

@@ -10,7 +10,7 @@
 
 #include "util/String.h"
 
-// In-memory contents of one registry root, and its .reg text form.
+// In-memory contents of one registry root (its file form is in RegistryText.h).
 
 struct TRegValue
 {
@@ -59,11 +59,6 @@ public:
 
     const std::deque<TRegKey>& Keys() const { return FKeys; }
 
-    // RootName is the section prefix, e.g. "HKEY_CURRENT_USER".
-    std::string Serialize(std::string_view RootName) const;
-    // Empty or blank text is an empty hive; anything malformed gives nullopt.
-    static std::optional<THive> Parse(std::string_view Text, std::string_view RootName);
-
 private:
     // The key below Parent whose folded name is Folded, or nullopt.
     std::optional<size_t> FindChild(size_t Parent, const String& Folded) const;
@@ -76,6 +71,3 @@ private:
 std::vector<uint8_t> StringToRegBytes(const String& Text, bool Terminate);
 // REG_SZ bytes back to text: one trailing NUL is dropped, an odd last byte ignored.
 String RegBytesToString(const std::vector<uint8_t>& Data);
-
-// UTF-16 to UTF-8 for messages; unpaired surrogates become U+FFFD.
-std::string RegStringToUtf8(const String& Text);

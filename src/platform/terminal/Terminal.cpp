@@ -5,28 +5,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/terminal/Signals.h"
 
 namespace {
 
 // The controlling terminal, opened for one question and closed again.
-class TTerminalHandle
+TFileDescriptor OpenTerminal()
 {
-public:
-    TTerminalHandle() : FFd(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
-    ~TTerminalHandle()
-    {
-        if (FFd >= 0)
-            close(FFd);
-    }
-    TTerminalHandle(const TTerminalHandle&) = delete;
-    TTerminalHandle& operator=(const TTerminalHandle&) = delete;
-
-    int Fd() const { return FFd; }
-
-private:
-    int FFd;
-};
+    return TFileDescriptor(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+}
 
 // Echo off for the life of the object; the saved settings come back in the destructor.
 class TEchoOff
@@ -115,19 +103,19 @@ bool StandardErrorIsTerminal()
 
 TLineReadResult ReadSecretFromTerminal(const std::string& Prompt, std::string& Line)
 {
-    TTerminalHandle Terminal;
-    if (Terminal.Fd() < 0)
+    const TFileDescriptor Terminal = OpenTerminal();
+    if (!Terminal.Valid())
         return lrNoTerminal;
     TLineReadResult Result;
     {
-        TEchoOff Quiet(Terminal.Fd());
+        TEchoOff Quiet(Terminal.Get());
         if (!Quiet.Active())
             return lrNoTerminal;
-        WriteAll(Terminal.Fd(), Prompt);
-        Result = ReadLine(Terminal.Fd(), Line);
+        WriteAll(Terminal.Get(), Prompt);
+        Result = ReadLine(Terminal.Get(), Line);
     }
     // The Enter key was not echoed; move on to a fresh line ourselves.
-    WriteAll(Terminal.Fd(), "\n");
+    WriteAll(Terminal.Get(), "\n");
     return Result;
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/String.h"
+
+struct TRegKey;
+struct TRegValue;
+
+// One value as a line of .reg text: quoted names and strings, dword numbers and hex lists.
+
+String Ascii(std::string_view Text);
+// Without leading blanks and trailing blanks or CR.
+std::u16string_view Trim(std::u16string_view Text);
+
+// A value as one line (with continuations for long hex lists), and back.
+String ValueLine(const TRegValue& Value);
+// One value line (continuations already joined) into Key; false when it is malformed.
+bool ParseValueLine(std::u16string_view Line, TRegKey& Key);
+// Whether the data after the name is a hex list, the only form that continues on further lines.
+bool IsHexData(std::u16string_view Line);
+// A key name without control characters or unpaired surrogates.
+bool IsValidSegment(const String& Segment);
