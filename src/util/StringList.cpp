@@ -1,6 +1,9 @@
 #include "util/StringList.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/AnsiCodePage.h"
@@ -40,15 +43,6 @@ bool SameTextIgnoringCase(const String& A, const String& B)
     return true;
 }
 
-bool HasHighBytes(std::string_view Bytes)
-{
-    for (const char Byte : Bytes) {
-        if (static_cast<unsigned char>(Byte) > 127)
-            return true;
-    }
-    return false;
-}
-
 TTextEncoding DetectEncoding(std::string_view& Bytes)
 {
     if (Bytes.starts_with("\xEF\xBB\xBF")) {
@@ -63,8 +57,9 @@ TTextEncoding DetectEncoding(std::string_view& Bytes)
         Bytes.remove_prefix(2);
         return teUtf16BE;
     }
-    // Text written on this platform is UTF-8; ASCII and Windows-1252 text is rarely valid UTF-8.
-    return HasHighBytes(Bytes) && IsValidUtf8(Bytes) ? teUtf8 : teAnsi;
+    // Text written on this platform is UTF-8; ASCII and Windows-1252 text is rarely valid UTF-8. Pure
+    // ASCII reads the same either way.
+    return IsValidUtf8(Bytes) ? teUtf8 : teAnsi;
 }
 
 // Calls Emit(Begin, End) for each line of Length units, where At(I) is unit I; line ends are
@@ -87,44 +82,138 @@ template <typename TUnitAt, typename TEmit> void SplitLines(size_t Length, TUnit
         Emit(Begin, Length);
 }
 
-size_t CountLineEnds(std::string_view Bytes)
+// Offset of the first CR or LF at or after From, or Bytes.size(). Eight bytes are tested at a time.
+size_t FindLineEnd(std::string_view Bytes, size_t From)
+{
+    constexpr uint64_t Ones = 0x0101010101010101ull;
+    constexpr uint64_t HighBits = 0x8080808080808080ull;
+    const char* Data = Bytes.data();
+    size_t Index = From;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (Index + 8 <= Bytes.size()) {
+            uint64_t Word;
+            std::memcpy(&Word, Data + Index, 8);
+            const uint64_t Lf = Word ^ (Ones * '\n');
+            const uint64_t Cr = Word ^ (Ones * '\r');
+            // The lowest flagged byte of each test is a true match; flags above it may be false.
+            const uint64_t Found = (((Lf - Ones) & ~Lf) | ((Cr - Ones) & ~Cr)) & HighBits;
+            if (Found != 0)
+                return Index + std::countr_zero(Found) / 8;
+            Index += 8;
+        }
+    }
+    while (Index < Bytes.size() && Data[Index] != '\n' && Data[Index] != '\r')
+        ++Index;
+    return Index;
+}
+
+size_t AsciiBytes(std::string_view Bytes)
 {
     size_t Count = 0;
-    for (size_t Index = 0; Index < Bytes.size(); ++Index) {
-        if (Bytes[Index] == '\n')
-            ++Count;
-        else if (Bytes[Index] == '\r' && (Index + 1 == Bytes.size() || Bytes[Index + 1] != '\n'))
-            ++Count;
-    }
+    for (const char Byte : Bytes)
+        Count += static_cast<unsigned char>(Byte) < 0x80;
     return Count;
+}
+
+// SplitLines for bytes, faster on long lines.
+template <typename TEmit> void SplitByteLines(std::string_view Bytes, TEmit Emit)
+{
+    size_t Begin = 0;
+    while (true) {
+        const size_t End = FindLineEnd(Bytes, Begin);
+        if (End == Bytes.size())
+            break;
+        Emit(Begin, End);
+        Begin = End + ((Bytes[End] == '\r' && End + 1 < Bytes.size() && Bytes[End + 1] == '\n') ? 2 : 1);
+    }
+    if (Begin < Bytes.size())
+        Emit(Begin, Bytes.size());
 }
 
 } // namespace
 
-int TStringList::Add(String Text, void* Object)
+String TStringList::operator[](int Index) const
 {
-    FItems.push_back(TItem{std::move(Text), Object});
+    const std::string_view Bytes = Utf8(Index);
+    String Line(Bytes.size(), u'\0');
+    Line.resize(Wtf8ToUtf16(Bytes, Line.data()));
+    return Line;
+}
+
+std::string_view TStringList::Utf8(int Index) const
+{
+    CheckIndex(Index);
+    const uint64_t Start = StartOf(Index);
+    return std::string_view(FText).substr(Start, EndOf(Index) - Start);
+}
+
+void TStringList::Put(int Index, const String& Text)
+{
+    CheckIndex(Index);
+    std::string Bytes;
+    AppendUtf16AsWtf8(Bytes, Text);
+    Splice(Index, 1, Bytes, true);
+}
+
+void* TStringList::Objects(int Index) const
+{
+    CheckIndex(Index);
+    return FObjects.empty() ? nullptr : FObjects[Index];
+}
+
+void TStringList::PutObject(int Index, void* Object)
+{
+    CheckIndex(Index);
+    if (FObjects.empty() && Object == nullptr)
+        return;
+    FObjects.resize(FEnds.size());
+    FObjects[Index] = Object;
+}
+
+int TStringList::Add(const String& Text, void* Object)
+{
+    AppendUtf16AsWtf8(FText, Text);
+    EndLine();
+    if (!FObjects.empty() || Object != nullptr) {
+        FObjects.resize(FEnds.size());
+        FObjects.back() = Object;
+    }
     return Count() - 1;
 }
 
-void TStringList::Insert(int Index, String Text, void* Object)
+void TStringList::Insert(int Index, const String& Text, void* Object)
 {
     if (Index < 0 || Index > Count())
         throw std::out_of_range("list index out of bounds");
-    FItems.insert(FItems.begin() + Index, TItem{std::move(Text), Object});
+    std::string Bytes;
+    AppendUtf16AsWtf8(Bytes, Text);
+    Splice(Index, 0, Bytes, true);
+    if (!FObjects.empty() || Object != nullptr) {
+        FObjects.resize(FEnds.size() - 1);
+        FObjects.insert(FObjects.begin() + Index, Object);
+    }
 }
 
 void TStringList::Delete(int Index)
 {
-    if (Index < 0 || Index >= Count())
-        throw std::out_of_range("list index out of bounds");
-    FItems.erase(FItems.begin() + Index);
+    CheckIndex(Index);
+    Splice(Index, 1, {}, false);
+    if (!FObjects.empty())
+        FObjects.erase(FObjects.begin() + Index);
+}
+
+void TStringList::Clear()
+{
+    FText.clear();
+    FEnds.clear();
+    FWraps.clear();
+    FObjects.clear();
 }
 
 int TStringList::IndexOf(const String& Text) const
 {
     for (int Index = 0; Index < Count(); ++Index) {
-        if (SameTextIgnoringCase(FItems[Index].Text, Text))
+        if (SameTextIgnoringCase((*this)[Index], Text))
             return Index;
     }
     return -1;
@@ -133,10 +222,10 @@ int TStringList::IndexOf(const String& Text) const
 String TStringList::Text() const
 {
     String Joined;
-    for (size_t Index = 0; Index < FItems.size(); ++Index) {
+    for (int Index = 0; Index < Count(); ++Index) {
         if (Index > 0)
             Joined += u'\n';
-        Joined += FItems[Index].Text;
+        Joined += (*this)[Index];
     }
     return Joined;
 }
@@ -160,24 +249,15 @@ void TStringList::LoadFromStream(TStream& Stream)
         }
         Bytes = Copy;
     }
+    TStringList Loaded;
+    Loaded.LoadText(Bytes);
+    *this = std::move(Loaded);
+}
 
-    std::vector<TItem> Loaded;
+void TStringList::LoadText(std::string_view Bytes)
+{
     const TTextEncoding Encoding = DetectEncoding(Bytes);
-    Loaded.reserve(CountLineEnds(Bytes) + 1);
-    const auto AddLine = [&Loaded](String Text) { Loaded.push_back(TItem{std::move(Text), nullptr}); };
-    switch (Encoding) {
-    case teAnsi:
-        SplitLines(
-            Bytes.size(), [&](size_t I) { return Bytes[I]; },
-            [&](size_t Begin, size_t End) { AddLine(AnsiToString(Bytes.substr(Begin, End - Begin))); });
-        break;
-    case teUtf8:
-        SplitLines(
-            Bytes.size(), [&](size_t I) { return Bytes[I]; },
-            [&](size_t Begin, size_t End) { AddLine(Utf8ToString(Bytes.substr(Begin, End - Begin))); });
-        break;
-    case teUtf16LE:
-    case teUtf16BE: {
+    if (Encoding == teUtf16LE || Encoding == teUtf16BE) {
         const bool Little = Encoding == teUtf16LE;
         const auto UnitAt = [&](size_t I) {
             const auto Low = static_cast<unsigned char>(Bytes[2 * I + (Little ? 0 : 1)]);
@@ -185,14 +265,86 @@ void TStringList::LoadFromStream(TStream& Stream)
             return static_cast<char16_t>(Low | (High << 8));
         };
         // An odd last byte cannot form a character and is dropped.
+        String Line;
         SplitLines(Bytes.size() / 2, UnitAt, [&](size_t Begin, size_t End) {
-            String Line(End - Begin, u'\0');
+            Line.resize(End - Begin);
             for (size_t I = Begin; I < End; ++I)
                 Line[I - Begin] = UnitAt(I);
-            AddLine(std::move(Line));
+            AppendUtf16AsWtf8(FText, Line);
+            EndLine();
         });
-        break;
+        return;
     }
+
+    // A first pass counts lines and line-end bytes, so that both buffers are allocated once.
+    size_t Lines = 0;
+    size_t TextBytes = 0;
+    SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+        ++Lines;
+        TextBytes += End - Begin;
+    });
+    FEnds.reserve(Lines);
+    if (Encoding == teUtf8 && IsValidUtf8(Bytes)) {
+        FText.reserve(TextBytes);
+        SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+            FText.append(Bytes.data() + Begin, End - Begin);
+            EndLine();
+        });
+    } else if (Encoding == teUtf8) {
+        FText.reserve(TextBytes);
+        SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+            AppendUtf8Replacing(FText, Bytes.substr(Begin, End - Begin));
+            EndLine();
+        });
+    } else {
+        FText.reserve(TextBytes + 2 * (Bytes.size() - AsciiBytes(Bytes)));
+        SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+            AppendAnsiAsUtf8(FText, Bytes.substr(Begin, End - Begin));
+            EndLine();
+        });
     }
-    FItems = std::move(Loaded);
+}
+
+void TStringList::CheckIndex(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        throw std::out_of_range("list index out of bounds");
+}
+
+uint64_t TStringList::EndOf(int Index) const
+{
+    const uint64_t High = std::upper_bound(FWraps.begin(), FWraps.end(), Index) - FWraps.begin();
+    return (High << 32) | FEnds[Index];
+}
+
+void TStringList::EndLine()
+{
+    const uint64_t End = FText.size();
+    while (FWraps.size() < (End >> 32))
+        FWraps.push_back(Count());
+    FEnds.push_back(static_cast<uint32_t>(End));
+}
+
+void TStringList::Splice(int First, int Removed, std::string_view Inserted, bool InsertLine)
+{
+    std::vector<uint64_t> Ends(FEnds.size());
+    for (int Index = 0; Index < Count(); ++Index)
+        Ends[Index] = EndOf(Index);
+    const uint64_t Begin = StartOf(First);
+    const uint64_t End = Removed > 0 ? Ends[First + Removed - 1] : Begin;
+    FText.replace(Begin, End - Begin, Inserted);
+    const int64_t Shift = static_cast<int64_t>(Inserted.size()) - static_cast<int64_t>(End - Begin);
+    Ends.erase(Ends.begin() + First, Ends.begin() + First + Removed);
+    if (InsertLine)
+        Ends.insert(Ends.begin() + First, Begin + Inserted.size());
+    for (size_t Index = First + (InsertLine ? 1 : 0); Index < Ends.size(); ++Index)
+        Ends[Index] += Shift;
+
+    FEnds.clear();
+    FWraps.clear();
+    for (const uint64_t LineEnd : Ends) {
+        while (FWraps.size() < (LineEnd >> 32))
+            FWraps.push_back(Count());
+        FEnds.push_back(static_cast<uint32_t>(LineEnd));
+    }
 }
