@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "cli/ContainerPath.h"
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
+#include "cli/SecretWipe.h"
 #include "crypto/Container.h"
+#include "platform/MemoryStream.h"
 #include "platform/Signals.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
@@ -90,11 +93,37 @@ bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& 
     return true;
 }
 
+// The lines as UTF-8, each followed by LF, handed to Out in large pieces.
 void WriteLines(const TStringList& Lines, std::ostream& Out)
 {
-    for (int Index = 0; Index < Lines.Count(); ++Index)
-        Out << StringToUtf8(Lines[Index]) << '\n';
+    constexpr size_t PieceSize = 64 * 1024;
+    std::string Piece;
+    Piece.reserve(2 * PieceSize);
+    for (int Index = 0; Index < Lines.Count(); ++Index) {
+        const std::string_view Line = Lines.Utf8(Index);
+        // Only UTF-16 text can hold a lone surrogate; it is printed as U+FFFD.
+        if (HasSurrogateForms(Line))
+            Piece += StringToUtf8(Lines[Index]);
+        else
+            Piece += Line;
+        Piece += '\n';
+        if (Piece.size() >= PieceSize) {
+            Out.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
+            Piece.resize(0);
+        }
+    }
+    Out.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
+    WipeSecret(Piece);
     Out.flush();
+}
+
+// Decrypts File into Lines or, for --raw, into Plain.
+int64_t DecryptFor(const TCliArguments& Arguments, const String& Password, const TProgressProc& Progress,
+                   TStringList& Lines, TMemoryStream& Plain)
+{
+    const String Path = EnginePath(Arguments.Files.front());
+    return Arguments.Raw ? DecryptContainerToBytes(Path, Password, Plain, Progress)
+                         : DecryptContainerToLines(Path, Password, Lines, Progress);
 }
 
 } // namespace
@@ -127,10 +156,11 @@ int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCl
     }
 
     TStringList Lines;
+    TMemoryStream Plain;
     int64_t Result;
     {
         auto Progress = ProgressFor(Output, File);
-        Result = DecryptContainerToLines(EnginePath(File), Password, Lines, ProcOf(Progress));
+        Result = DecryptFor(Arguments, Password, ProcOf(Progress), Lines, Plain);
     }
     // A stopped decryption still returns the text so far; it is not shown.
     if (InterruptRequested()) {
@@ -141,7 +171,12 @@ int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCl
         ReportFailure(Output, File, FailureReason(ccDecrypt, Result));
         return CliExitFailure;
     }
-    WriteLines(Lines, Output.Out);
+    if (Arguments.Raw) {
+        Output.Out.write(reinterpret_cast<const char*>(Plain.Memory()), static_cast<std::streamsize>(Plain.GetSize()));
+        Output.Out.flush();
+    } else {
+        WriteLines(Lines, Output.Out);
+    }
     if (!Output.Out) {
         ReportFailure(Output, File, "cannot write the text to standard output");
         return CliExitFailure;

@@ -65,7 +65,7 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
             Plain.SetSize(Result);
         Plain.SetPosition(0);
         TStringList Loaded;
-        Loaded.LoadFromStream(Plain);
+        Loaded.TakeFromStream(Plain);
         Lines = std::move(Loaded);
         return Result;
     } catch (...) {
@@ -106,4 +106,29 @@ bool TBatchTargets::Claim(const String& TargetPath)
             return false;
     FClaimed.push_back(TargetPath);
     return true;
+}
+
+int64_t DecryptContainerToBytes(const String& Path, const String& Password, TMemoryStream& Plain,
+                                const TProgressProc& Progress)
+{
+    const std::filesystem::path Container = PathFromString(Path);
+    if (!FileExists(Container))
+        return vykErrNoSource;
+    try {
+        TFileStream Source(Container, fmOpenRead);
+        TMemoryStream Decrypted;
+        const int64_t BodyLength = Source.GetSize() - ContainerHeaderSize;
+        if (BodyLength > 0 && BodyLength <= std::numeric_limits<int32_t>::max())
+            Decrypted.SetCapacity(BodyLength);
+        const int64_t Result = DecryptFromContainer(Source, StringToAnsi(Password), Decrypted, Progress);
+        if (Result <= 0)
+            return Result;
+        if (Result < Decrypted.GetSize())
+            Decrypted.SetSize(Result);
+        Decrypted.SetPosition(0);
+        Plain = std::move(Decrypted);
+        return Result;
+    } catch (...) {
+        return vykErrException;
+    }
 }

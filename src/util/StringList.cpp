@@ -5,6 +5,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/AnsiCodePage.h"
 #include "platform/MemoryStream.h"
@@ -82,26 +87,22 @@ template <typename TUnitAt, typename TEmit> void SplitLines(size_t Length, TUnit
         Emit(Begin, Length);
 }
 
-// Offset of the first CR or LF at or after From, or Bytes.size(). Eight bytes are tested at a time.
+// Offset of the first CR or LF at or after From, or Bytes.size(). Sixteen bytes are tested at a time.
 size_t FindLineEnd(std::string_view Bytes, size_t From)
 {
-    constexpr uint64_t Ones = 0x0101010101010101ull;
-    constexpr uint64_t HighBits = 0x8080808080808080ull;
     const char* Data = Bytes.data();
     size_t Index = From;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (Index + 8 <= Bytes.size()) {
-            uint64_t Word;
-            std::memcpy(&Word, Data + Index, 8);
-            const uint64_t Lf = Word ^ (Ones * '\n');
-            const uint64_t Cr = Word ^ (Ones * '\r');
-            // The lowest flagged byte of each test is a true match; flags above it may be false.
-            const uint64_t Found = (((Lf - Ones) & ~Lf) | ((Cr - Ones) & ~Cr)) & HighBits;
-            if (Found != 0)
-                return Index + std::countr_zero(Found) / 8;
-            Index += 8;
-        }
+#ifdef __SSE2__
+    const __m128i Lf = _mm_set1_epi8('\n');
+    const __m128i Cr = _mm_set1_epi8('\r');
+    while (Index + 16 <= Bytes.size()) {
+        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index));
+        const int Found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Lf), _mm_cmpeq_epi8(Chunk, Cr)));
+        if (Found != 0)
+            return Index + std::countr_zero(static_cast<unsigned>(Found));
+        Index += 16;
     }
+#endif
     while (Index < Bytes.size() && Data[Index] != '\n' && Data[Index] != '\r')
         ++Index;
     return Index;
@@ -132,6 +133,39 @@ template <typename TEmit> void SplitByteLines(std::string_view Bytes, TEmit Emit
 
 } // namespace
 
+TStringList::TStringList(const TStringList& Other) : FEnds(Other.FEnds), FWraps(Other.FWraps), FObjects(Other.FObjects)
+{
+    AppendText(Other.View());
+}
+
+TStringList& TStringList::operator=(const TStringList& Other)
+{
+    if (this != &Other)
+        *this = TStringList(Other);
+    return *this;
+}
+
+TStringList::TStringList(TStringList&& Other) noexcept
+    : FText(std::move(Other.FText)), FTextSize(std::exchange(Other.FTextSize, 0)),
+      FTextCapacity(std::exchange(Other.FTextCapacity, 0)), FEnds(std::move(Other.FEnds)),
+      FWraps(std::move(Other.FWraps)), FObjects(std::move(Other.FObjects))
+{
+}
+
+TStringList& TStringList::operator=(TStringList&& Other) noexcept
+{
+    if (this == &Other)
+        return *this;
+    FText = std::move(Other.FText);
+    FTextSize = std::exchange(Other.FTextSize, 0);
+    FTextCapacity = std::exchange(Other.FTextCapacity, 0);
+    FEnds = std::move(Other.FEnds);
+    FWraps = std::move(Other.FWraps);
+    FObjects = std::move(Other.FObjects);
+    Other.Clear();
+    return *this;
+}
+
 String TStringList::operator[](int Index) const
 {
     const std::string_view Bytes = Utf8(Index);
@@ -144,7 +178,7 @@ std::string_view TStringList::Utf8(int Index) const
 {
     CheckIndex(Index);
     const uint64_t Start = StartOf(Index);
-    return std::string_view(FText).substr(Start, EndOf(Index) - Start);
+    return View().substr(Start, EndOf(Index) - Start);
 }
 
 void TStringList::Put(int Index, const String& Text)
@@ -172,7 +206,9 @@ void TStringList::PutObject(int Index, void* Object)
 
 int TStringList::Add(const String& Text, void* Object)
 {
-    AppendUtf16AsWtf8(FText, Text);
+    std::string Bytes;
+    AppendUtf16AsWtf8(Bytes, Text);
+    AppendText(Bytes);
     EndLine();
     if (!FObjects.empty() || Object != nullptr) {
         FObjects.resize(FEnds.size());
@@ -204,7 +240,9 @@ void TStringList::Delete(int Index)
 
 void TStringList::Clear()
 {
-    FText.clear();
+    FText.reset();
+    FTextSize = 0;
+    FTextCapacity = 0;
     FEnds.clear();
     FWraps.clear();
     FObjects.clear();
@@ -254,7 +292,20 @@ void TStringList::LoadFromStream(TStream& Stream)
     *this = std::move(Loaded);
 }
 
-void TStringList::LoadText(std::string_view Bytes)
+void TStringList::TakeFromStream(TMemoryStream& Stream)
+{
+    const int64_t Position = Stream.GetPosition();
+    const int64_t Size = Stream.GetSize();
+    const size_t Start = static_cast<size_t>(std::min(Position, Size));
+    std::unique_ptr<uint8_t[]> Memory = Stream.ReleaseMemory();
+    const std::string_view Bytes(reinterpret_cast<const char*>(Memory.get()) + Start,
+                                 static_cast<size_t>(Size) - Start);
+    TStringList Loaded;
+    Loaded.LoadText(Bytes, std::move(Memory), static_cast<size_t>(Size));
+    *this = std::move(Loaded);
+}
+
+void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own, size_t OwnSize)
 {
     const TTextEncoding Encoding = DetectEncoding(Bytes);
     if (Encoding == teUtf16LE || Encoding == teUtf16BE) {
@@ -266,17 +317,20 @@ void TStringList::LoadText(std::string_view Bytes)
         };
         // An odd last byte cannot form a character and is dropped.
         String Line;
+        std::string Converted;
         SplitLines(Bytes.size() / 2, UnitAt, [&](size_t Begin, size_t End) {
             Line.resize(End - Begin);
             for (size_t I = Begin; I < End; ++I)
                 Line[I - Begin] = UnitAt(I);
-            AppendUtf16AsWtf8(FText, Line);
+            Converted.clear();
+            AppendUtf16AsWtf8(Converted, Line);
+            AppendText(Converted);
             EndLine();
         });
         return;
     }
 
-    // A first pass counts lines and line-end bytes, so that both buffers are allocated once.
+    // A first pass counts lines and line-end bytes, so that each buffer is allocated once.
     size_t Lines = 0;
     size_t TextBytes = 0;
     SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
@@ -284,25 +338,68 @@ void TStringList::LoadText(std::string_view Bytes)
         TextBytes += End - Begin;
     });
     FEnds.reserve(Lines);
+    AdviseLargeMemory(FEnds.data(), FEnds.capacity() * sizeof(uint32_t));
     if (Encoding == teUtf8 && IsValidUtf8(Bytes)) {
-        FText.reserve(TextBytes);
+        if (Own != nullptr) {
+            // The lines move down over the line ends within the memory they are in.
+            FText = std::move(Own);
+            FTextCapacity = OwnSize;
+            char* Data = reinterpret_cast<char*>(FText.get());
+            SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+                std::memmove(Data + FTextSize, Bytes.data() + Begin, End - Begin);
+                FTextSize += End - Begin;
+                EndLine();
+            });
+            return;
+        }
+        ReserveText(TextBytes);
         SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
-            FText.append(Bytes.data() + Begin, End - Begin);
+            AppendText(Bytes.substr(Begin, End - Begin));
             EndLine();
         });
-    } else if (Encoding == teUtf8) {
-        FText.reserve(TextBytes);
-        SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
-            AppendUtf8Replacing(FText, Bytes.substr(Begin, End - Begin));
-            EndLine();
-        });
-    } else {
-        FText.reserve(TextBytes + 2 * (Bytes.size() - AsciiBytes(Bytes)));
-        SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
-            AppendAnsiAsUtf8(FText, Bytes.substr(Begin, End - Begin));
-            EndLine();
-        });
+        return;
     }
+    const bool Ansi = Encoding == teAnsi;
+    ReserveText(Ansi ? TextBytes + 2 * (Bytes.size() - AsciiBytes(Bytes)) : TextBytes);
+    std::string Converted;
+    SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+        Converted.clear();
+        if (Ansi)
+            AppendAnsiAsUtf8(Converted, Bytes.substr(Begin, End - Begin));
+        else
+            AppendUtf8Replacing(Converted, Bytes.substr(Begin, End - Begin));
+        AppendText(Converted);
+        EndLine();
+    });
+}
+
+void TStringList::ReserveText(size_t Capacity)
+{
+    if (Capacity <= FTextCapacity)
+        return;
+    auto Text = std::make_unique_for_overwrite<uint8_t[]>(Capacity);
+    AdviseLargeMemory(Text.get(), Capacity);
+    if (FTextSize > 0)
+        std::memcpy(Text.get(), FText.get(), FTextSize);
+    FText = std::move(Text);
+    FTextCapacity = Capacity;
+}
+
+void TStringList::AppendText(std::string_view Bytes)
+{
+    if (FTextSize + Bytes.size() > FTextCapacity)
+        ReserveText(std::max(FTextSize + Bytes.size(), FTextCapacity + FTextCapacity / 2 + 64));
+    if (!Bytes.empty())
+        std::memcpy(FText.get() + FTextSize, Bytes.data(), Bytes.size());
+    FTextSize += Bytes.size();
+}
+
+void TStringList::ReplaceText(size_t Begin, size_t End, std::string_view Bytes)
+{
+    std::string Tail(View().substr(End));
+    FTextSize = Begin;
+    AppendText(Bytes);
+    AppendText(Tail);
 }
 
 void TStringList::CheckIndex(int Index) const
@@ -319,7 +416,7 @@ uint64_t TStringList::EndOf(int Index) const
 
 void TStringList::EndLine()
 {
-    const uint64_t End = FText.size();
+    const uint64_t End = FTextSize;
     while (FWraps.size() < (End >> 32))
         FWraps.push_back(Count());
     FEnds.push_back(static_cast<uint32_t>(End));
@@ -332,7 +429,7 @@ void TStringList::Splice(int First, int Removed, std::string_view Inserted, bool
         Ends[Index] = EndOf(Index);
     const uint64_t Begin = StartOf(First);
     const uint64_t End = Removed > 0 ? Ends[First + Removed - 1] : Begin;
-    FText.replace(Begin, End - Begin, Inserted);
+    ReplaceText(Begin, End, Inserted);
     const int64_t Shift = static_cast<int64_t>(Inserted.size()) - static_cast<int64_t>(End - Begin);
     Ends.erase(Ends.begin() + First, Ends.begin() + First + Removed);
     if (InsertLine)

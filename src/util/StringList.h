@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "util/String.h"
 
+class TMemoryStream;
 class TStream;
 
 // An ordered list of strings, each with an optional attached object that the list does not own.
@@ -16,6 +18,13 @@ class TStream;
 class TStringList
 {
 public:
+    TStringList() = default;
+    TStringList(const TStringList& Other);
+    TStringList& operator=(const TStringList& Other);
+    TStringList(TStringList&& Other) noexcept;
+    TStringList& operator=(TStringList&& Other) noexcept;
+    ~TStringList() = default;
+
     int Count() const { return static_cast<int>(FEnds.size()); }
     // Out-of-range indexes raise std::out_of_range.
     String operator[](int Index) const;
@@ -41,6 +50,9 @@ public:
     // is read as UTF-8 and anything else in Windows-1252. Lines end at CR LF, LF or CR; a line end
     // after the last line adds no empty line. Bytes that are not well-formed in UTF-8 become U+FFFD.
     void LoadFromStream(TStream& Stream);
+    // Loads as LoadFromStream does, but takes over Stream's memory for the lines where the text needs
+    // no conversion, instead of holding a second copy; Stream is left empty either way.
+    void TakeFromStream(TMemoryStream& Stream);
 
 private:
     void CheckIndex(int Index) const;
@@ -50,9 +62,16 @@ private:
     void EndLine();
     // Replaces Removed lines from First by Inserted (one line, or none when InsertLine is false).
     void Splice(int First, int Removed, std::string_view Inserted, bool InsertLine);
-    void LoadText(std::string_view Bytes);
+    std::string_view View() const { return {reinterpret_cast<const char*>(FText.get()), FTextSize}; }
+    void ReserveText(size_t Capacity);
+    void AppendText(std::string_view Bytes);
+    void ReplaceText(size_t Begin, size_t End, std::string_view Bytes);
+    // Loads Bytes; Own is the memory that holds them when the list may take it over.
+    void LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own = nullptr, size_t OwnSize = 0);
 
-    std::string FText;
+    std::unique_ptr<uint8_t[]> FText; // FTextCapacity bytes, of which the first FTextSize are in use
+    size_t FTextSize = 0;
+    size_t FTextCapacity = 0;
     std::vector<uint32_t> FEnds; // low 32 bits of each line's end in FText
     std::vector<int> FWraps;     // for each further 4 GiB of FText, the first line that ends beyond it
     std::vector<void*> FObjects; // empty until a line gets an object

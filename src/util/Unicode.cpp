@@ -193,17 +193,36 @@ std::string StringToUtf8(const String& Text)
 
 bool IsValidUtf8(std::string_view Text)
 {
+    const auto* Data = reinterpret_cast<const uint8_t*>(Text.data());
+    const size_t Size = Text.size();
     size_t Index = 0;
-    while (true) {
-        Index += AsciiPrefixLength(Text.substr(Index));
-        if (Index == Text.size())
-            return true;
+    while (Index < Size) {
+        if (Index + 8 <= Size) {
+            uint64_t Word;
+            std::memcpy(&Word, Data + Index, 8);
+            if ((Word & HighBits) == 0) {
+                Index += 8;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little)
+                Index += std::countr_zero(Word & HighBits) / 8;
+        }
+        if (Data[Index] < 0x80) {
+            ++Index;
+            continue;
+        }
+        // Two-byte sequences (Latin letters with marks) are the common case beyond ASCII.
+        if (Data[Index] >= 0xC2 && Data[Index] <= 0xDF && Index + 1 < Size && (Data[Index + 1] & 0xC0) == 0x80) {
+            Index += 2;
+            continue;
+        }
         char32_t CodePoint = 0;
         const size_t Length = DecodeUtf8Sequence(Text, Index, CodePoint);
         if (Length == 0)
             return false;
         Index += Length;
     }
+    return true;
 }
 
 void AppendUtf8Replacing(std::string& Out, std::string_view Text)
