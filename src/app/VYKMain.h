@@ -69,7 +69,6 @@ private:
     void RunJob(const TNotifyEvent& Job);
     void OpenContainer(const String& Path);
     void DecryptOpenFileName2();
-    void ReleaseLines(TStringList&& Lines);
     void ShowMessage(const QString& Text);
 
     std::unique_ptr<Ui::TMainForm> FUi;
@@ -92,8 +91,6 @@ private:
         int Step = 1; // one pixel's worth of range
         int Shown = -1;
     } FProgress;
-
-    std::jthread FLinesRelease; // frees the lines of the last decryption once the memo shows them
 };
 
 // The main window once the start-up has created it.

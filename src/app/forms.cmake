@@ -6,6 +6,7 @@ if(KELBRAXO_BUILD_GUI)
         ${CMAKE_CURRENT_LIST_DIR}/VYKInput.ui
         ${CMAKE_CURRENT_LIST_DIR}/VYKOptions.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VYKOptions.ui
+        ${CMAKE_CURRENT_LIST_DIR}/MemoFill.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VYKMain.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VYKMain.ui)
     target_include_directories(kelbraxo_app PUBLIC ${PROJECT_SOURCE_DIR}/src)
