@@ -1,5 +1,6 @@
 // Offscreen window figures: start to main window shown, and decrypting a large container through the
-// window (prompt answered at once, job paced by the task runner, text into Memo2) against
+// window (prompt answered at once, job paced by the task runner, until Memo2 shows the first lines; the
+// time until it holds all of the text and the peak memory above the start as counters) against
 // DecryptContainerToLines alone and against the memo's document taking the ready text. Also counts the
 // progress bar's paint events during the run.
 #include <QApplication>
@@ -17,9 +18,11 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
+#include "app/MemoFill.h"
 #include "app/VYKInput.h"
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
@@ -64,6 +67,24 @@ String Container(int64_t Size)
     }
     QFile::remove(Plain);
     return ToString(Path);
+}
+
+int64_t StatusValueKiB(const char* Name)
+{
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line)) {
+        if (Line.rfind(Name, 0) == 0) {
+            return std::atoll(Line.c_str() + std::strlen(Name));
+        }
+    }
+    return -1;
+}
+
+// Resets the process's peak resident size to what it holds now.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 class TPaintCounter : public QObject
@@ -161,12 +182,33 @@ void BM_WindowDecryptIntoMemo(benchmark::State& State)
     TPromptConfirmer Confirmer;
     CurrentPassword = Password;
     const String Data = Path;
+    double PeakAboveStart = 0;
+    double FilledMs = 0;
     for (auto _ : State) {
+        State.PauseTiming();
+        Memo2->clear();
+        QCoreApplication::processEvents();
+        ResetPeakMemory();
+        const int64_t Start = StatusValueKiB("VmRSS:");
+        QElapsedTimer Clock;
+        Clock.start();
+        State.ResumeTiming();
+        // Timed: until the call returns with the first lines in the memo.
         Main.WMCopyData({0, static_cast<uint32_t>((Data.size() + 1) * 2), Data.c_str()});
+        State.PauseTiming();
         if (Memo2->document()->isEmpty()) {
             State.SkipWithError("memo stayed empty");
         }
+        while (MemoFilling(Memo2)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        FilledMs = std::max(FilledMs, static_cast<double>(Clock.elapsed()));
+        PeakAboveStart = std::max(PeakAboveStart, double(StatusValueKiB("VmHWM:") - Start) * 1024);
+        State.ResumeTiming();
     }
+    State.counters["all_text_in_ms"] = FilledMs;
+    State.counters["peak_MiB"] = PeakAboveStart / (1 << 20);
+    State.counters["peak_x_plain"] = PeakAboveStart / static_cast<double>(State.range(0));
     State.counters["progress_paints_per_run"] =
         benchmark::Counter(Counter.Paints / static_cast<double>(State.iterations()));
     State.SetBytesProcessed(State.iterations() * State.range(0));

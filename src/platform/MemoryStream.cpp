@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 void AdviseLargeMemory(void* Data, size_t Size)
 {
@@ -16,6 +17,15 @@ void AdviseLargeMemory(void* Data, size_t Size)
     if (End > Begin)
         (void)::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
 #endif
+}
+
+void ReleaseMemoryPages(void* Data, size_t Size)
+{
+    const uintptr_t Page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t Begin = (reinterpret_cast<uintptr_t>(Data) + Page - 1) & ~(Page - 1);
+    const uintptr_t End = (reinterpret_cast<uintptr_t>(Data) + Size) & ~(Page - 1);
+    if (End > Begin)
+        (void)::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_DONTNEED);
 }
 
 int64_t TMemoryStream::ReadAny(void* Buffer, int64_t Count)

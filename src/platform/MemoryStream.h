@@ -12,6 +12,9 @@
 // are left alone; the contents are untouched either way.
 void AdviseLargeMemory(void* Data, size_t Size);
 
+// Gives the whole pages within Data .. Data + Size back to the system; they read as zeros afterwards.
+void ReleaseMemoryPages(void* Data, size_t Size);
+
 // A stream held in memory. Writing past the end grows it; reading past the end is a short read.
 class TMemoryStream : public TStream
 {

@@ -133,7 +133,8 @@ template <typename TEmit> void SplitByteLines(std::string_view Bytes, TEmit Emit
 
 } // namespace
 
-TStringList::TStringList(const TStringList& Other) : FEnds(Other.FEnds), FWraps(Other.FWraps), FObjects(Other.FObjects)
+TStringList::TStringList(const TStringList& Other)
+    : FEnds(Other.FEnds), FWraps(Other.FWraps), FObjects(Other.FObjects), FReleased(Other.FReleased)
 {
     AppendText(Other.View());
 }
@@ -148,7 +149,7 @@ TStringList& TStringList::operator=(const TStringList& Other)
 TStringList::TStringList(TStringList&& Other) noexcept
     : FText(std::move(Other.FText)), FTextSize(std::exchange(Other.FTextSize, 0)),
       FTextCapacity(std::exchange(Other.FTextCapacity, 0)), FEnds(std::move(Other.FEnds)),
-      FWraps(std::move(Other.FWraps)), FObjects(std::move(Other.FObjects))
+      FWraps(std::move(Other.FWraps)), FObjects(std::move(Other.FObjects)), FReleased(std::exchange(Other.FReleased, 0))
 {
 }
 
@@ -162,6 +163,7 @@ TStringList& TStringList::operator=(TStringList&& Other) noexcept
     FEnds = std::move(Other.FEnds);
     FWraps = std::move(Other.FWraps);
     FObjects = std::move(Other.FObjects);
+    FReleased = std::exchange(Other.FReleased, 0);
     Other.Clear();
     return *this;
 }
@@ -177,6 +179,8 @@ String TStringList::operator[](int Index) const
 std::string_view TStringList::Utf8(int Index) const
 {
     CheckIndex(Index);
+    if (Index < FReleased)
+        return {};
     const uint64_t Start = StartOf(Index);
     return View().substr(Start, EndOf(Index) - Start);
 }
@@ -243,6 +247,7 @@ void TStringList::Clear()
     FText.reset();
     FTextSize = 0;
     FTextCapacity = 0;
+    FReleased = 0;
     FEnds.clear();
     FWraps.clear();
     FObjects.clear();
@@ -400,6 +405,15 @@ void TStringList::ReplaceText(size_t Begin, size_t End, std::string_view Bytes)
     FTextSize = Begin;
     AppendText(Bytes);
     AppendText(Tail);
+}
+
+void TStringList::ReleaseBefore(int Index)
+{
+    if (Index <= FReleased)
+        return;
+    CheckIndex(Index - 1);
+    FReleased = Index;
+    ReleaseMemoryPages(FText.get(), static_cast<size_t>(StartOf(Index)));
 }
 
 void TStringList::CheckIndex(int Index) const

@@ -54,6 +54,11 @@ public:
     // no conversion, instead of holding a second copy; Stream is left empty either way.
     void TakeFromStream(TMemoryStream& Stream);
 
+    // For a reader that moves the lines elsewhere in order and then drops the list: gives the memory of
+    // the text before line Index back to the system as far as whole pages allow. Those lines read as
+    // empty from then on.
+    void ReleaseBefore(int Index);
+
 private:
     void CheckIndex(int Index) const;
     uint64_t StartOf(int Index) const { return Index == 0 ? 0 : EndOf(Index - 1); }
@@ -75,4 +80,5 @@ private:
     std::vector<uint32_t> FEnds; // low 32 bits of each line's end in FText
     std::vector<int> FWraps;     // for each further 4 GiB of FText, the first line that ends beyond it
     std::vector<void*> FObjects; // empty until a line gets an object
+    int FReleased = 0;           // lines before this one read as empty
 };
