@@ -215,6 +215,8 @@ void BM_WindowDecryptIntoMemo(benchmark::State& State)
     CurrentPassword.clear();
 }
 BENCHMARK(BM_WindowDecryptIntoMemo)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A 1 GiB container: its peak memory tells whether it fits without swapping.
+BENCHMARK(BM_WindowDecryptIntoMemo)->Arg(int64_t(1) << 30)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The read-only memo's document taking the same text, already decrypted and joined, in one insertion
 // (32 lines to a paragraph, as the window groups them): the part of the window's time that depends on

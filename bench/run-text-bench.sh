@@ -42,7 +42,8 @@ with open(sys.argv[2], "wb") as out:
         data = (" ".join(line).encode()[:target].decode("utf-8", "ignore") + "\n").encode()
         lines.append(data)
         done += len(data)
-    out.write(b"".join(lines)[:size])
+    data = b"".join(lines)[:size]
+    out.write(data[: data.rindex(b"\n") + 1])
 PY
 head -c $((64 * MiB)) /dev/zero | tr '\0' '\n' >"$WORK/line-ends.txt"
 head -c $((256 * MiB)) /dev/urandom >"$WORK/random.bin"
@@ -60,18 +61,17 @@ seconds() { # wall seconds of "$@"
 }
 min() { if [ -z "$1" ] || [ "$(echo "$2 < $1" | bc -l)" = 1 ]; then echo "$2"; else echo "$1"; fi; }
 ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
-user_seconds() { # user CPU seconds of "$@"
-    /usr/bin/time -f '%U' -o "$WORK/time" "$@" >/dev/null
+user_seconds() { # user CPU seconds of the program "$@", standard input from the password file
+    /usr/bin/time -f '%U' -o "$WORK/time" "$@" <"$WORK/pw" >/dev/null
     cat "$WORK/time"
 }
-peak_kib() { # peak resident KiB of "$@"
-    /usr/bin/time -f '%M' -o "$WORK/time" "$@" >/dev/null
+peak_kib() { # peak resident KiB of kelbraxo-cli decrypting the container $1
+    /usr/bin/time -f '%M' -o "$WORK/time" "$CLI" decrypt --password-stdin "$1" <"$WORK/pw" >/dev/null
     cat "$WORK/time"
 }
 
 openssl_decrypt() { openssl enc -d -aes-128-ecb -nopad -K "$KEY" -in "$WORK/text.body" | cat >/dev/null; }
 cli_decrypt() { "$CLI" decrypt --password-stdin "$WORK/text.vyk" <"$WORK/pw" | cat >/dev/null; }
-cli_decrypt_file() { "$CLI" decrypt --password-stdin "$1" <"$WORK/pw"; }
 
 sync
 best_openssl="" best_cli=""
@@ -79,29 +79,28 @@ for _ in $(seq "$RUNS"); do
     best_openssl=$(min "$best_openssl" "$(seconds openssl_decrypt)")
     best_cli=$(min "$best_cli" "$(seconds cli_decrypt)")
 done
-cli_decrypt_file "$WORK/text.vyk" | cmp -s - "$WORK/text.txt" || echo "  !! decrypted text differs from the original"
+"$CLI" decrypt --password-stdin "$WORK/text.vyk" <"$WORK/pw" | cmp -s - "$WORK/text.txt" || echo "  !! decrypted text differs from the original"
 echo "Load average: $(cut -d' ' -f1-3 /proc/loadavg); best of $RUNS, paired"
 echo "1. decrypt 100 MiB text into a pipe: openssl $(printf '%.3f' "$best_openssl") s," \
     "kelbraxo-cli $(printf '%.3f' "$best_cli") s = $(ratio "$best_cli" "$best_openssl") x (goal <= 3)"
 
 # The program's own footprint, measured on an empty text, is subtracted.
-: >"$WORK/tiny.txt"
 printf 'x' >"$WORK/tiny.txt"
 "$CLI" encrypt --password-stdin "$WORK/tiny.txt" <"$WORK/pw"
-base=$(peak_kib cli_decrypt_file "$WORK/tiny.vyk")
-text_peak=$(peak_kib cli_decrypt_file "$WORK/text.vyk")
-ends_peak=$(peak_kib cli_decrypt_file "$WORK/line-ends.vyk")
+base=$(peak_kib "$WORK/tiny.vyk")
+text_peak=$(peak_kib "$WORK/text.vyk")
+ends_peak=$(peak_kib "$WORK/line-ends.vyk")
+text_kib=$(($(stat -c %s "$WORK/text.txt") / 1024))
 echo "3. kelbraxo-cli decrypt peak above start: text $(((text_peak - base) / 1024)) MiB =" \
-    "$(ratio "$((text_peak - base))" $((100 * 1024))) x plain (goal <= 3);" \
+    "$(ratio "$((text_peak - base))" "$text_kib") x plain (goal <= 3);" \
     "line ends $(((ends_peak - base) / 1024)) MiB = $(ratio "$((ends_peak - base))" $((64 * 1024))) x plain (goal <= 6)"
 
-openssl_encrypt() { openssl enc -aes-128-ecb -nopad -K "$KEY" -in "$WORK/random.bin" -out "$WORK/random.openssl"; }
-cli_encrypt() { "$CLI" encrypt --password-stdin "$WORK/random.bin" <"$WORK/pw"; }
 best_openssl="" best_cli=""
 for _ in $(seq "$RUNS"); do
     rm -f "$WORK/random.openssl" "$WORK/random.vyk"
-    best_openssl=$(min "$best_openssl" "$(user_seconds openssl_encrypt)")
-    best_cli=$(min "$best_cli" "$(user_seconds cli_encrypt)")
+    best_openssl=$(min "$best_openssl" \
+        "$(user_seconds openssl enc -aes-128-ecb -nopad -K "$KEY" -in "$WORK/random.bin" -out "$WORK/random.openssl")")
+    best_cli=$(min "$best_cli" "$(user_seconds "$CLI" encrypt --password-stdin "$WORK/random.bin")")
 done
 echo "5. encrypt 256 MiB, user CPU: openssl $best_openssl s, kelbraxo-cli $best_cli s" \
     "= $(ratio "$best_cli" "$(echo "if ($best_openssl < 0.01) 0.01 else $best_openssl" | bc -l)") x (goal <= 1.5)"
@@ -119,6 +118,6 @@ fi
 if [ -x "$WINDOW" ]; then
     echo
     echo "4. window (bench_window):"
-    "$WINDOW" --benchmark_filter='EngineDecrypt|WindowDecrypt' --benchmark_enable_random_interleaving=true \
+    "$WINDOW" --benchmark_filter='EngineDecrypt|WindowDecryptIntoMemo/104857600' --benchmark_enable_random_interleaving=true \
         --benchmark_repetitions=3 2>/dev/null | grep -E 'BM_' | sed 's/^/  /'
 fi

@@ -48,10 +48,13 @@ bool SameTextIgnoringCase(const String& A, const String& B)
     return true;
 }
 
-TTextEncoding DetectEncoding(std::string_view& Bytes)
+// Clean tells whether the bytes are well-formed UTF-8 where the encoding is UTF-8.
+TTextEncoding DetectEncoding(std::string_view& Bytes, bool& Clean)
 {
+    Clean = false;
     if (Bytes.starts_with("\xEF\xBB\xBF")) {
         Bytes.remove_prefix(3);
+        Clean = IsValidUtf8(Bytes);
         return teUtf8;
     }
     if (Bytes.starts_with("\xFF\xFE")) {
@@ -64,7 +67,8 @@ TTextEncoding DetectEncoding(std::string_view& Bytes)
     }
     // Text written on this platform is UTF-8; ASCII and Windows-1252 text is rarely valid UTF-8. Pure
     // ASCII reads the same either way.
-    return IsValidUtf8(Bytes) ? teUtf8 : teAnsi;
+    Clean = IsValidUtf8(Bytes);
+    return Clean ? teUtf8 : teAnsi;
 }
 
 // Calls Emit(Begin, End) for each line of Length units, where At(I) is unit I; line ends are
@@ -312,7 +316,8 @@ void TStringList::TakeFromStream(TMemoryStream& Stream)
 
 void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own, size_t OwnSize)
 {
-    const TTextEncoding Encoding = DetectEncoding(Bytes);
+    bool Clean = false;
+    const TTextEncoding Encoding = DetectEncoding(Bytes, Clean);
     if (Encoding == teUtf16LE || Encoding == teUtf16BE) {
         const bool Little = Encoding == teUtf16LE;
         const auto UnitAt = [&](size_t I) {
@@ -344,7 +349,7 @@ void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Ow
     });
     FEnds.reserve(Lines);
     AdviseLargeMemory(FEnds.data(), FEnds.capacity() * sizeof(uint32_t));
-    if (Encoding == teUtf8 && IsValidUtf8(Bytes)) {
+    if (Encoding == teUtf8 && Clean) {
         if (Own != nullptr) {
             // The lines move down over the line ends within the memory they are in.
             FText = std::move(Own);

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char16_t ReplacementChar = 0xFFFD;
@@ -196,6 +200,45 @@ bool IsValidUtf8(std::string_view Text)
     const auto* Data = reinterpret_cast<const uint8_t*>(Text.data());
     const size_t Size = Text.size();
     size_t Index = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they hold only ASCII and two-byte sequences, the common case of
+    // Latin text; anything else goes to the byte-wise check below for that stretch. A stretch never
+    // starts inside a sequence.
+    const __m128i LeadLow = _mm_set1_epi8(static_cast<char>(0xC1));          // leads are 0xC2..0xDF
+    const __m128i LeadHigh = _mm_set1_epi8(static_cast<char>(0xE0));         // (signed compares)
+    const __m128i ContinuationHigh = _mm_set1_epi8(static_cast<char>(0xC0)); // continuations 0x80..0xBF
+    while (Index + 16 <= Size) {
+        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index));
+        const unsigned High = static_cast<unsigned>(_mm_movemask_epi8(Chunk));
+        if (High == 0) {
+            Index += 16;
+            continue;
+        }
+        const unsigned Leads = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(Chunk, LeadLow), _mm_cmplt_epi8(Chunk, LeadHigh))));
+        const unsigned Continuations =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(Chunk, ContinuationHigh)));
+        if ((High & ~(Leads | Continuations)) == 0) {
+            if (Continuations != ((Leads << 1) & 0xFFFF))
+                return false;
+            // A lead in the last byte is checked with the next stretch.
+            Index += (Leads & 0x8000) != 0 ? 15 : 16;
+            continue;
+        }
+        const size_t End = Index + 16;
+        while (Index < End) {
+            if (Data[Index] < 0x80) {
+                ++Index;
+                continue;
+            }
+            char32_t CodePoint = 0;
+            const size_t Length = DecodeUtf8Sequence(Text, Index, CodePoint);
+            if (Length == 0)
+                return false;
+            Index += Length;
+        }
+    }
+#endif
     while (Index < Size) {
         if (Index + 8 <= Size) {
             uint64_t Word;
@@ -209,11 +252,6 @@ bool IsValidUtf8(std::string_view Text)
         }
         if (Data[Index] < 0x80) {
             ++Index;
-            continue;
-        }
-        // Two-byte sequences (Latin letters with marks) are the common case beyond ASCII.
-        if (Data[Index] >= 0xC2 && Data[Index] <= 0xDF && Index + 1 < Size && (Data[Index + 1] & 0xC0) == 0x80) {
-            Index += 2;
             continue;
         }
         char32_t CodePoint = 0;

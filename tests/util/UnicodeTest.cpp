@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <random>
 
 #include "util/Unicode.h"
 
@@ -101,5 +102,37 @@ TEST(Unicode, ListByteFormRoundTripsAnyUtf16)
             const bool Lone = Piece != u"\U0001F600" && Piece[0] >= 0xD800 && Piece[0] <= 0xDFFF;
             EXPECT_EQ(HasSurrogateForms(Bytes), Lone);
         }
+    }
+}
+
+// Random mixes of ASCII, parts of sequences and stray bytes: validation and replacement must agree with
+// decoding, which reads a byte at a time. Valid text is exactly what survives the round trip.
+TEST(Unicode, ValidationAgreesWithDecodingOnRandomMixes)
+{
+    const std::string Alphabet[] = {"a",
+                                    "\n",
+                                    "\xC3",
+                                    "\xA4",
+                                    "\xC3\xA4",
+                                    "\xE2\x82\xAC",
+                                    "\xE2",
+                                    "\x82",
+                                    "\xF0\x9F\x98\x80",
+                                    "\xFF",
+                                    "\xC0",
+                                    "\xED\xA0\x80",
+                                    "0123456789abcdef"};
+    std::mt19937 Random(5);
+    for (int Trial = 0; Trial < 20000; ++Trial) {
+        std::string Bytes;
+        const int Pieces = static_cast<int>(Random() % 40);
+        for (int I = 0; I < Pieces; ++I)
+            Bytes += Alphabet[Random() % std::size(Alphabet)];
+        SCOPED_TRACE(testing::PrintToString(Bytes));
+        const String Decoded = Utf8ToString(Bytes);
+        ASSERT_EQ(IsValidUtf8(Bytes), StringToUtf8(Decoded) == Bytes);
+        std::string Replaced;
+        AppendUtf8Replacing(Replaced, Bytes);
+        ASSERT_EQ(Replaced, StringToUtf8(Decoded));
     }
 }
