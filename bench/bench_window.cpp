@@ -46,10 +46,10 @@ String ToString(const QString& S)
     return S.toStdU16String();
 }
 
-// A container of about Size bytes of text lines, made once per size.
-String Container(int64_t Size)
+// A container of about Size bytes of text lines (or of nothing but line ends), made once per kind.
+String Container(int64_t Size, bool LineEndsOnly = false)
 {
-    const QString Path = Scratch().filePath(QStringLiteral("text-%1.vyk").arg(Size));
+    const QString Path = Scratch().filePath(QStringLiteral("text-%1-%2.vyk").arg(Size).arg(int(LineEndsOnly)));
     if (QFile::exists(Path)) {
         return ToString(Path);
     }
@@ -57,7 +57,8 @@ String Container(int64_t Size)
     {
         std::ofstream Out(Plain.toStdString(), std::ios::binary);
         const std::string Line =
-            "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor 0123\r\n";
+            LineEndsOnly ? std::string(4096, '\n')
+                         : "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor 0123\r\n";
         for (int64_t Written = 0; Written < Size; Written += static_cast<int64_t>(Line.size())) {
             Out << Line;
         }
@@ -166,9 +167,10 @@ BENCHMARK(BM_EngineDecryptContainerToLines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Arg 1 is 1 for a text of nothing but line ends.
 void BM_WindowDecryptIntoMemo(benchmark::State& State)
 {
-    const String Path = Container(State.range(0));
+    const String Path = Container(State.range(0), State.range(1) != 0);
     TMainForm Main;
     Main.show();
     if (!QTest::qWaitForWindowExposed(&Main)) {
@@ -214,9 +216,13 @@ void BM_WindowDecryptIntoMemo(benchmark::State& State)
     State.SetBytesProcessed(State.iterations() * State.range(0));
     CurrentPassword.clear();
 }
-BENCHMARK(BM_WindowDecryptIntoMemo)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowDecryptIntoMemo)
+    ->Args({100 << 20, 0})
+    ->Args({64 << 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 // A 1 GiB container: its peak memory tells whether it fits without swapping.
-BENCHMARK(BM_WindowDecryptIntoMemo)->Arg(int64_t(1) << 30)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowDecryptIntoMemo)->Args({int64_t(1) << 30, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The read-only memo's document taking the same text, already decrypted and joined, in one insertion
 // (32 lines to a paragraph, as the window groups them): the part of the window's time that depends on

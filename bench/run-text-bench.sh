@@ -118,6 +118,6 @@ fi
 if [ -x "$WINDOW" ]; then
     echo
     echo "4. window (bench_window):"
-    "$WINDOW" --benchmark_filter='EngineDecrypt|WindowDecryptIntoMemo/104857600' --benchmark_enable_random_interleaving=true \
+    "$WINDOW" --benchmark_filter='EngineDecrypt|WindowDecryptIntoMemo/(104857600/0|67108864/1)' --benchmark_enable_random_interleaving=true \
         --benchmark_repetitions=3 2>/dev/null | grep -E 'BM_' | sed 's/^/  /'
 fi

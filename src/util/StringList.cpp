@@ -360,6 +360,9 @@ void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Ow
                 FTextSize += End - Begin;
                 EndLine();
             });
+            // The room behind the text, as large as the line ends were, goes back: for short lines it is
+            // much of the memory.
+            ReleaseMemoryPages(Data + FTextSize, FTextCapacity - FTextSize);
             return;
         }
         ReserveText(TextBytes);
