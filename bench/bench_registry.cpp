@@ -76,6 +76,48 @@ void ParseHive(benchmark::State& State)
 }
 BENCHMARK(ParseHive)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// One key Levels deep with one value: parse and save time grow in proportion to the depth.
+void ParseAndSaveDeepKey(benchmark::State& State)
+{
+    String Path;
+    for (int64_t Level = 0; Level < State.range(0); ++Level)
+        Path += u"\\Level" + String(1, static_cast<char16_t>(u'a' + Level % 26));
+    THive Source;
+    THive::SetValue(*Source.CreateKey(Path), u"Deep", 4, {7, 0, 0, 0});
+    const std::string Text = Source.Serialize("HKEY_CURRENT_USER");
+    for (auto _ : State) {
+        auto Parsed = THive::Parse(Text, "HKEY_CURRENT_USER");
+        if (!Parsed)
+            State.SkipWithError("does not parse");
+        else
+            benchmark::DoNotOptimize(Parsed->Serialize("HKEY_CURRENT_USER"));
+    }
+    State.SetComplexityN(State.range(0));
+    State.counters["HiveBytes"] = static_cast<double>(Text.size());
+}
+BENCHMARK(ParseAndSaveDeepKey)->RangeMultiplier(2)->Range(64, 512)->Complexity()->Unit(benchmark::kMicrosecond);
+
+// One key with Values values: parse and save time grow in proportion to the number of values.
+void ParseAndSaveWideKey(benchmark::State& State)
+{
+    THive Source;
+    TRegKey* Key = Source.CreateKey(AppKey);
+    for (int64_t V = 0; V < State.range(0); ++V) {
+        const std::string Name = "Value" + std::to_string(V);
+        THive::SetValue(*Key, String(Name.begin(), Name.end()), 4, {1, 2, 3, 4});
+    }
+    const std::string Text = Source.Serialize("HKEY_CURRENT_USER");
+    for (auto _ : State) {
+        auto Parsed = THive::Parse(Text, "HKEY_CURRENT_USER");
+        if (!Parsed)
+            State.SkipWithError("does not parse");
+        else
+            benchmark::DoNotOptimize(Parsed->Serialize("HKEY_CURRENT_USER"));
+    }
+    State.SetComplexityN(State.range(0));
+}
+BENCHMARK(ParseAndSaveWideKey)->RangeMultiplier(4)->Range(1000, 64000)->Complexity()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

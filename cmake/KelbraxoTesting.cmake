@@ -19,3 +19,19 @@ function(kelbraxo_add_test name)
     # Also compiled in, for tests started by hand outside CTest. GUI programs default to offscreen.
     target_compile_definitions(${name} PRIVATE KELBRAXO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
+
+# kelbraxo_add_x11_test(<name> [WINDOW_MANAGER] COMMAND <program> [arguments...])
+# Runs the command on an X server of its own (chosen atomically, so such tests may run side by side),
+# under openbox with WINDOW_MANAGER. Without an X server the test fails with a message; it never skips.
+function(kelbraxo_add_x11_test name)
+    cmake_parse_arguments(ARG "WINDOW_MANAGER" "" "COMMAND" ${ARGN})
+    set(runner ${PROJECT_SOURCE_DIR}/tests/support/run-on-x-server.sh)
+    if(ARG_WINDOW_MANAGER)
+        list(APPEND runner --window-manager)
+    endif()
+    add_test(NAME ${name} COMMAND ${runner} ${ARG_COMMAND})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;KELBRAXO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+        LABELS x11
+        TIMEOUT 180)
+endfunction()

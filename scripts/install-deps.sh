@@ -8,7 +8,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     libssl-dev openssl
-    xvfb xauth openbox libxtst6
+    xvfb xauth openbox x11-utils libxtst6
+    scdoc dpkg-dev file lintian appstream desktop-file-utils shared-mime-info
+    xdg-utils libfile-mimeinfo-perl xdotool man-db
 )
 
 missing=()

@@ -134,7 +134,6 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui
     // Its table is empty: it keeps every designed caption and enabled state.
     FormManager1->SetAutoRes(true);
     FormManager1->SetAutoLevel(true);
-    FormManager1->Loaded();
 
     FPageButtons = new QButtonGroup(this);
     FPageButtons->setExclusive(true);
@@ -150,6 +149,7 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui
     FUi->Memo2->setFont(MemoFont);
 
     CreateOpenDialogs();
+    FormManager1->Loaded(); // once every component of the form exists
 
     connect(FUi->SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
     connect(FUi->SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);

@@ -11,6 +11,8 @@
 #include "formmanager/ProgramUnits.h"
 #include "platform/InstancePeer.h"
 #include "platform/KeyStateX11.h"
+#include "platform/ProcessProtection.h"
+#include "platform/SecureWipe.h"
 #include "platform/TerminationRequest.h"
 
 namespace {
@@ -62,6 +64,7 @@ void RestoreSettings(TMainForm& Form)
 
 int main(int argc, char** argv)
 {
+    (void)ProtectProcessMemory();
     const TProgramUnits Units;
     DecideInstance(CommandLineArguments(argc, argv));
     if (!RunApplication)
@@ -72,7 +75,7 @@ int main(int argc, char** argv)
     ApplicationTitle = u"Kelbraxo 1.0";
     QApplication::setApplicationName(QString::fromStdU16String(ProductName));
     QApplication::setApplicationDisplayName(QString::fromStdU16String(ApplicationTitle));
-    QApplication::setDesktopFileName(QStringLiteral("kelbraxo"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.kelbraxo.Kelbraxo"));
     InstallDesktopKeyState();
 
     TMainForm Form;
@@ -81,6 +84,7 @@ int main(int argc, char** argv)
     HandleTerminationRequests([&Form] { Form.close(); });
     Form.show();
     const int ExitCode = QApplication::exec();
+    WipeSecret(CurrentPassword);
 
     WriteOptions(Form.FormManager1);
     Form.FormManager1->WritePlacement(&Form);

@@ -8,9 +8,9 @@
 #include "cli/ContainerPath.h"
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
-#include "cli/SecretWipe.h"
 #include "crypto/Container.h"
 #include "platform/MemoryStream.h"
+#include "platform/SecureWipe.h"
 #include "platform/Signals.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
@@ -33,9 +33,6 @@ String EnginePath(const std::string& File)
 // A reason why File cannot be worked on at all, or empty.
 std::string Unusable(const std::string& File)
 {
-    std::error_code Error;
-    if (fs::is_directory(File, Error))
-        return "is a folder";
     // Such a name would reach the engine as another name.
     if (!IsValidUtf8(File))
         return "the file name is not valid UTF-8";
@@ -43,12 +40,14 @@ std::string Unusable(const std::string& File)
 }
 
 // A progress line for a large file when standard error is a terminal; none otherwise, so that the
-// engine runs without a callback.
+// engine runs without a callback. Only a regular file is measured: nothing here may block.
 std::unique_ptr<TProgressLine> ProgressFor(const TCliOutput& Output, const std::string& File)
 {
     if (!Output.ShowProgress)
         return nullptr;
     std::error_code Error;
+    if (!fs::is_regular_file(File, Error))
+        return nullptr;
     auto Size = fs::file_size(File, Error);
     if (Error || Size < static_cast<std::uintmax_t>(ProgressMinimumBytes))
         return nullptr;
@@ -60,33 +59,45 @@ TProgressProc ProcOf(const std::unique_ptr<TProgressLine>& Progress)
     return Progress ? Progress->Proc() : TProgressProc();
 }
 
-// Encrypts one file; true when its container is complete (and the text file deleted when asked).
-bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& Password, const TCliOutput& Output)
+std::string ReasonFor(TCliCommand Command, TFileCause Cause, const std::string& ContainerName)
+{
+    TFileReport Report;
+    Report.Cause = Cause;
+    return FailureReason(Command, Report, ContainerName);
+}
+
+// Encrypts one file; true when its container is complete and the text is as it was read (and deleted
+// when asked).
+bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& Password, TBatchTargets& Batch,
+                const TCliOutput& Output)
 {
     std::string Reason = Unusable(File);
     std::string Target = ContainerPathFor(File);
     if (Reason.empty() && Target == File)
         Reason = std::string("already has the ") + ContainerExtension + " extension";
+    if (Reason.empty() && !Batch.Claim(EnginePath(Target)))
+        Reason = ReasonFor(ccEncrypt, fcCollision, Target);
     if (!Reason.empty()) {
         ReportFailure(Output, File, Reason);
         return false;
     }
 
+    TFileReport Report;
     int64_t Result;
     {
         auto Progress = ProgressFor(Output, File);
-        Result = EncryptFileToContainer(EnginePath(File), EnginePath(Target), Password, ProcOf(Progress));
+        Result = EncryptFileToContainer(EnginePath(File), EnginePath(Target), Password, ProcOf(Progress), Report);
     }
-    if (Result <= 0) {
-        ReportFailure(Output, File, InterruptRequested() ? AbortedReason : FailureReason(ccEncrypt, Result));
+    if (Result <= 0 || Report.Cause != fcNone) {
+        const bool Stopped = Result <= 0 && InterruptRequested();
+        ReportFailure(Output, File, Stopped ? AbortedReason : FailureReason(ccEncrypt, Report, Target));
         return false;
     }
     // A stop request that came too late to abort the file still keeps the text file.
     if (DeleteAfterEncrypt && !InterruptRequested()) {
-        std::error_code Error;
-        if (!fs::remove(File, Error) || Error) {
-            std::string Why = Error ? Error.message() : "it is gone";
-            ReportFailure(Output, File, "container written, but the text file could not be deleted: " + Why);
+        const TFileCause Deleted = DeleteEncryptedSource(EnginePath(File), Report);
+        if (Deleted != fcNone) {
+            ReportFailure(Output, File, ReasonFor(ccEncrypt, Deleted, Target));
             return false;
         }
     }
@@ -119,12 +130,23 @@ void WriteLines(const TStringList& Lines, std::ostream& Out)
 
 // Decrypts File into Lines or, for --raw, into Plain.
 int64_t DecryptFor(const TCliArguments& Arguments, const String& Password, const TProgressProc& Progress,
-                   TStringList& Lines, TMemoryStream& Plain)
+                   TStringList& Lines, TMemoryStream& Plain, TFileReport& Report)
 {
     const String Path = EnginePath(Arguments.Files.front());
-    return Arguments.Raw ? DecryptContainerToBytes(Path, Password, Plain, Progress)
-                         : DecryptContainerToLines(Path, Password, Lines, Progress);
+    return Arguments.Raw ? DecryptContainerToBytes(Path, Password, Plain, Progress, Report)
+                         : DecryptContainerToLines(Path, Password, Lines, Progress, Report);
 }
+
+// The plain bytes of --raw, wiped on every way out.
+struct TWipedBytes
+{
+    TMemoryStream Stream;
+    ~TWipedBytes()
+    {
+        if (Stream.Memory() != nullptr)
+            SecureWipe(Stream.Memory(), static_cast<size_t>(Stream.GetSize()));
+    }
+};
 
 } // namespace
 
@@ -136,10 +158,11 @@ int InterruptedExitStatus()
 int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
 {
     bool AllDone = true;
+    TBatchTargets Batch;
     for (const std::string& File : Arguments.Files) {
         if (InterruptRequested())
             break;
-        if (!EncryptOne(File, Arguments.DeleteAfterEncrypt, Password, Output))
+        if (!EncryptOne(File, Arguments.DeleteAfterEncrypt, Password, Batch, Output))
             AllDone = false;
     }
     if (InterruptRequested())
@@ -156,23 +179,26 @@ int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCl
     }
 
     TStringList Lines;
-    TMemoryStream Plain;
+    TWipedBytes Plain;
+    TFileReport Report;
     int64_t Result;
     {
         auto Progress = ProgressFor(Output, File);
-        Result = DecryptFor(Arguments, Password, ProcOf(Progress), Lines, Plain);
+        Result = DecryptFor(Arguments, Password, ProcOf(Progress), Lines, Plain.Stream, Report);
     }
     // A stopped decryption still returns the text so far; it is not shown.
     if (InterruptRequested()) {
         ReportFailure(Output, File, AbortedReason);
         return InterruptedExitStatus();
     }
-    if (Result <= 0) {
-        ReportFailure(Output, File, FailureReason(ccDecrypt, Result));
+    // A cut body or a wrong password shows nothing: part of a text, or garbage, is no text.
+    if (Result <= 0 || Report.Cause != fcNone) {
+        ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File));
         return CliExitFailure;
     }
     if (Arguments.Raw) {
-        Output.Out.write(reinterpret_cast<const char*>(Plain.Memory()), static_cast<std::streamsize>(Plain.GetSize()));
+        Output.Out.write(reinterpret_cast<const char*>(Plain.Stream.Memory()),
+                         static_cast<std::streamsize>(Plain.Stream.GetSize()));
         Output.Out.flush();
     } else {
         WriteLines(Lines, Output.Out);

@@ -4,7 +4,7 @@
 
 inline constexpr const char* ContainerExtension = ".vyk";
 
-// The container's name for a text file: the extension of the last path component replaced by
-// ".vyk", or ".vyk" appended when that component has none. A leading dot does not start an
-// extension (".notes" becomes ".notes.vyk").
+// The container's name for a text file, by the same rule as the window's: everything from the last dot
+// of the last path component on is replaced by ".vyk" (so ".notes" becomes ".vyk", and "a.txt",
+// "a.TXT" and "a.md" all become "a.vyk"); a component without a dot gets ".vyk" appended.
 std::string ContainerPathFor(const std::string& TextPath);

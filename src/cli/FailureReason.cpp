@@ -1,36 +1,77 @@
 #include "cli/FailureReason.h"
 
-#include "crypto/Container.h"
-
 namespace {
 
 struct TReasonRow
 {
-    int64_t Result;
+    TFileCause Cause;
     TCliCommand Command; // ccNone: either direction
     const char* Reason;
 };
 
 constexpr TReasonRow ReasonTable[] = {
-    {vykErrNoSource, ccNone, "not found"},
-    {vykErrMagic, ccNone, "not a container"},
-    {vykErrTag, ccNone, "unknown container tag"},
-    {vykErrTransform, ccDecrypt, "damaged body (not whole 16-byte blocks)"},
-    {vykErrTransform, ccEncrypt, "cannot read or write (the file changed or the disk failed while encrypting)"},
-    {vykErrException, ccDecrypt, "cannot read or write (no access, in use, or too large)"},
-    {vykErrException, ccEncrypt, "cannot read or write (no access, in use, disk full, or too large)"},
-    {0, ccEncrypt, "empty file (nothing to encrypt; the text file is kept)"},
-    {0, ccDecrypt, "empty container (no text)"},
+    {fcNotFound, ccNone, "not found"},
+    {fcEmpty, ccEncrypt, "empty file (nothing to encrypt; the text file is kept)"},
+    {fcEmpty, ccDecrypt, "empty container (no text)"},
+    {fcTooShort, ccNone, "too short to be a container"},
+    {fcBadMagic, ccNone, "not a container"},
+    {fcBadTag, ccNone, "unknown container tag"},
+    {fcNegativeSize, ccNone, "damaged header (negative size)"},
+    {fcBodyNotBlocks, ccNone, "damaged body (not whole 16-byte blocks)"},
+    {fcWrongPassword, ccNone, "wrong password"},
+    {fcTooLarge, ccNone, "too large (2 GiB or more, or beyond the memory or file size allowed)"},
+    {fcNoAccess, ccNone, "permission denied"},
+    {fcInUse, ccNone, "in use by another program"},
+    {fcDiskFull, ccNone, "disk full (the text file is kept)"},
+    {fcIoError, ccNone, "read or write error"},
+    {fcAborted, ccNone, "aborted"},
+    {fcNameTooLong, ccNone, "the container name is too long for the file system"},
+    {fcPasswordNotInCodePage, ccNone, "the password has characters that Windows-1252 lacks"},
+    {fcSourceChanged, ccNone, "container written, but the text file changed while it was read; it is kept"},
+    {fcSourceIsLink, ccNone, "container written, but the text file is a symbolic link; it is not deleted"},
+    {fcDeleteFailed, ccNone, "container written, but the text file could not be deleted"},
 };
+
+const char* KindWords(TFileKind Kind)
+{
+    switch (Kind) {
+    case fkFolder:
+        return "a folder";
+    case fkDevice:
+        return "a device";
+    case fkFifo:
+        return "a FIFO";
+    case fkSocket:
+        return "a socket";
+    default:
+        return "not a regular file";
+    }
+}
 
 } // namespace
 
-std::string FailureReason(TCliCommand Command, int64_t Result)
+std::string FailureReason(TCliCommand Command, const TFileReport& Report, const std::string& ContainerName)
 {
+    switch (Report.Cause) {
+    case fcNotRegular:
+        return (Report.Role == frTarget ? "the container " + ContainerName + " is " : std::string("is ")) +
+               KindWords(Report.FoundKind) + ", not a regular file";
+    case fcIncomplete:
+        return "damaged container (body holds " + std::to_string(Report.BodySize) + " of " +
+               std::to_string(Report.StatedSize) + " bytes)";
+    case fcSameFile:
+        return "the container " + ContainerName + " is the text file itself";
+    case fcCollision:
+        return "another file of this run already writes " + ContainerName + "; the text file is kept";
+    default:
+        break;
+    }
+    // Which file could not be opened or written, when it is the container.
+    const bool AboutContainer = Report.Role == frTarget && (Report.Cause == fcNotFound || Report.Cause == fcNoAccess ||
+                                                            Report.Cause == fcInUse || Report.Cause == fcIoError);
+    const std::string Prefix = AboutContainer ? "the container " + ContainerName + ": " : std::string();
     for (const TReasonRow& Row : ReasonTable)
-        if (Row.Result == Result && (Row.Command == ccNone || Row.Command == Command))
-            return Row.Reason;
-    if (Result < 0)
-        return "damaged header (negative size " + std::to_string(Result) + ")";
-    return "failed (result " + std::to_string(Result) + ")";
+        if (Row.Cause == Report.Cause && (Row.Command == ccNone || Row.Command == Command))
+            return Prefix + Row.Reason;
+    return "failed";
 }

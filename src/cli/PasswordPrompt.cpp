@@ -1,8 +1,8 @@
 #include "cli/PasswordPrompt.h"
 
 #include "cli/PasswordRules.h"
-#include "cli/SecretWipe.h"
 #include "platform/AnsiCodePage.h"
+#include "platform/SecureWipe.h"
 #include "platform/Terminal.h"
 #include "util/Unicode.h"
 

@@ -5,8 +5,9 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/PasswordPrompt.h"
-#include "cli/SecretWipe.h"
 #include "platform/KeyState.h"
+#include "platform/ProcessProtection.h"
+#include "platform/SecureWipe.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 
@@ -54,6 +55,7 @@ int Run(const TCliArguments& Arguments)
 
 int main(int argc, char** argv)
 {
+    (void)ProtectProcessMemory();
     std::ios::sync_with_stdio(false);
     TCliParseResult Parsed = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
     if (!Parsed.Ok) {

@@ -6,6 +6,7 @@
 
 #include "crypto/Aes.h"
 #include "crypto/ContainerKey.h"
+#include "platform/SecureWipe.h"
 #include "platform/Stream.h"
 
 namespace {
@@ -27,6 +28,20 @@ uint64_t LoadLittleEndian(const uint8_t* Bytes, int Size)
     return Value;
 }
 
+// The key is the password's first bytes; it goes when the operation ends.
+class TWipedKey
+{
+public:
+    explicit TWipedKey(const AnsiString& Password) : FKey(ContainerKey(Password)) {}
+    ~TWipedKey() { SecureWipe(FKey.data(), FKey.size()); }
+    TWipedKey(const TWipedKey&) = delete;
+    TWipedKey& operator=(const TWipedKey&) = delete;
+    const TAesKey128& Key() const { return FKey; }
+
+private:
+    TAesKey128 FKey;
+};
+
 } // namespace
 
 TAesKey128 ContainerKey(const AnsiString& Password)
@@ -47,8 +62,8 @@ int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream&
         Dest.WriteBuffer(Magic, 3);
         Dest.WriteBuffer(TagBytes, 4);
         Dest.WriteBuffer(SizeBytes, 8);
-        const TAesKey128 Key = ContainerKey(Password);
-        if (!AesEncryptStream(Source, Key, Dest, PlainSize, Progress))
+        const TWipedKey Key(Password);
+        if (!AesEncryptStream(Source, Key.Key(), Dest, PlainSize, Progress))
             return vykErrTransform;
         return PlainSize;
     } catch (...) {
@@ -70,10 +85,10 @@ int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStrea
         uint8_t SizeBytes[8];
         Source.ReadBuffer(SizeBytes, 8);
         const auto PlainSize = static_cast<int64_t>(LoadLittleEndian(SizeBytes, 8));
-        const TAesKey128 Key = ContainerKey(Password);
+        const TWipedKey Key(Password);
         // An empty body has nothing to decrypt; a count of 0 would mean the whole file, header included.
         const int64_t BodyLength = Source.GetSize() - Source.GetPosition();
-        if (BodyLength > 0 && !AesDecryptStream(Source, Key, Dest, BodyLength, Progress))
+        if (BodyLength > 0 && !AesDecryptStream(Source, Key.Key(), Dest, BodyLength, Progress))
             return vykErrTransform;
         return PlainSize;
     } catch (...) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "crypto/FileReport.h"
@@ -32,17 +35,19 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
                                 const TProgressProc& Progress);
 // As above, and fills Report with the cause of a failure (or of a warning on success). Decryption with
 // a detected wrong password (fcWrongPassword) leaves Lines as they were; a body shorter than its stated
-// size (fcIncomplete) loads the text that is there and still returns the stated size.
+// size (fcIncomplete) loads the text that is there and still returns the stated size. Encryption of a
+// text that changed while it was read still writes the container and returns its size, with
+// fcSourceChanged; the text must then be kept.
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
                                const TProgressProc& Progress, TFileReport& Report);
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress, TFileReport& Report);
 
 // Decrypts the container at Path into Plain, replacing its content: the plain bytes exactly as they
-// were encrypted, the zero fill cut, positioned at 0. Results as for DecryptContainerToLines; on a
-// result of 0 or less Plain is left as it was.
+// were encrypted, the zero fill cut, positioned at 0. Results, checks and Report as for
+// DecryptContainerToLines; Plain is left as it was wherever Lines would be. The caller wipes Plain.
 int64_t DecryptContainerToBytes(const String& Path, const String& Password, TMemoryStream& Plain,
-                                const TProgressProc& Progress);
+                                const TProgressProc& Progress, TFileReport& Report);
 
 // Deletes the text file after its container was written, only when it is still the file that the
 // encryption read (Report's source fields) and not a symbolic link. fcNone on success, otherwise
@@ -53,9 +58,20 @@ TFileCause DeleteEncryptedSource(const String& SourcePath, const TFileReport& Re
 class TBatchTargets
 {
 public:
-    // True when no earlier file of this run claimed TargetPath (or another name of the same file).
+    // True when no earlier file of this run claimed TargetPath: the same name in the same folder, also
+    // reached by another path, or another name of the same file (a hard or symbolic link, or a name that
+    // a case-blind file system takes for the same).
     [[nodiscard]] bool Claim(const String& TargetPath);
 
 private:
-    std::vector<String> FClaimed;
+    struct TClaim
+    {
+        std::filesystem::path Path;
+        std::optional<TFileIdentity> Folder;
+        std::string Name;
+        std::optional<TFileIdentity> File; // learnt once the container exists
+    };
+    static bool SameContainer(const TClaim& Earlier, const TClaim& Later);
+
+    std::vector<TClaim> FClaimed;
 };

@@ -1,134 +1,276 @@
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 
 #include "crypto/Container.h"
+#include "crypto/ContainerCauses.h"
 #include "crypto/ContainerKey.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileStream.h"
 #include "platform/FileSystem.h"
 #include "platform/MemoryStream.h"
+#include "platform/SecureWipe.h"
 #include "util/StringList.h"
 
-int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
-                               const TProgressProc& Progress)
+namespace {
+
+constexpr int64_t TransformLimit = std::numeric_limits<int32_t>::max();
+
+// The narrow password, wiped when the operation ends.
+class TNarrowPassword
 {
-    const std::filesystem::path Source = PathFromString(SourcePath);
-    const std::filesystem::path Target = PathFromString(TargetPath);
-    if (!FileExists(Source))
-        return vykErrNoSource;
-    // A substitute '?' in the key would make the container far easier to open than its password says.
-    if (!PasswordFitsAnsiCodePage(Password))
-        return vykErrException;
+public:
+    explicit TNarrowPassword(const String& Password) : FText(StringToAnsi(Password)) {}
+    ~TNarrowPassword() { WipeSecret(FText); }
+    TNarrowPassword(const TNarrowPassword&) = delete;
+    TNarrowPassword& operator=(const TNarrowPassword&) = delete;
+    const AnsiString& Text() const { return FText; }
+
+private:
+    AnsiString FText;
+};
+
+// Wipes every byte the decryption put into the memory stream, also those cut off behind the text.
+class TWipedPlain
+{
+public:
+    TWipedPlain() = default;
+    // Memory that a list or the caller took over is theirs to wipe.
+    ~TWipedPlain()
+    {
+        if (FStream.Memory() != nullptr)
+            SecureWipe(FStream.Memory(), static_cast<std::size_t>(FHighWater));
+    }
+    TWipedPlain(const TWipedPlain&) = delete;
+    TWipedPlain& operator=(const TWipedPlain&) = delete;
+    TMemoryStream& Stream() { return FStream; }
+    void NoteSize() { FHighWater = std::max(FHighWater, FStream.GetSize()); }
+
+private:
+    TMemoryStream FStream;
+    int64_t FHighWater = 0;
+};
+
+int64_t Refuse(TFileReport& Report, TFileCause Cause, int64_t Result, TFileRole Role = frSource)
+{
+    Report.Cause = Cause;
+    Report.Role = Role;
+    return Result;
+}
+
+// A folder is no file at all, as the existence test sees it; anything else that is there failed to open.
+int64_t NotRegularResult(const TFileStatus& Found)
+{
+    return Found.Kind == fkFolder ? vykErrNoSource : vykErrException;
+}
+
+void NoteSourceAsRead(const TFileStatus& Read, TFileReport& Report)
+{
+    Report.SourceIdentity = Read.Identity;
+    Report.SourceSize = Read.Size;
+    Report.SourceModified = Read.Modified;
+}
+
+// Why EncryptToContainer gave Result of 0 or less.
+TFileCause EncryptFailureCause(int64_t Result, TFileStream& Written, TFileStream& Source, const TFileReport& Report)
+{
+    if (Result == 0)
+        return fcEmpty;
+    if (Written.Failed())
+        return WriteFailureCause(Written.FailError());
+    if (SourceChanged(Source.Status(), Report))
+        return fcSourceChanged;
+    if (Result == vykErrException && Report.SourceSize > TransformLimit)
+        return fcTooLarge;
+    return Result == vykErrTransform ? fcAborted : fcIoError;
+}
+
+int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesystem::path& Target,
+                         const TFileStatus& TargetFound, const String& Password, const TProgressProc& Progress,
+                         TFileReport& Report)
+{
+    TFileRole Stage = frSource;
     try {
         TFileStream SourceStream(Source, fmOpenRead);
-        const std::optional<TFileIdentity> TargetIdentity = GetFileIdentity(Target);
-        if (TargetIdentity && *TargetIdentity == SourceStream.Identity())
-            return vykErrException;
+        NoteSourceAsRead(SourceStream.Status(), Report);
+        if (TargetFound.Kind == fkRegular && TargetFound.Identity == *Report.SourceIdentity)
+            return Refuse(Report, fcSameFile, vykErrException, frTarget);
+        Stage = frTarget;
         // Held for the whole run, so that no other exclusive user has the old container open.
         std::optional<TFileStream> OldTarget;
-        if (TargetIdentity)
+        if (TargetFound.Kind == fkRegular)
             OldTarget.emplace(Target, fmOpenRead);
 
         TAtomicFileWriter Writer(Target);
-        const int64_t Result = EncryptToContainer(SourceStream, StringToAnsi(Password), Writer.Stream(), Progress);
-        if (Result < 0)
-            return Result;
+        const TNarrowPassword Narrow(Password);
+        const int64_t Result = EncryptToContainer(SourceStream, Narrow.Text(), Writer.Stream(), Progress);
+        // Nothing but a whole container of a text takes the target's place; an empty one neither.
+        if (Result <= 0)
+            return Refuse(Report, EncryptFailureCause(Result, Writer.Stream(), SourceStream, Report), Result,
+                          Writer.Stream().Failed() ? frTarget : frSource);
         if (!Writer.Commit())
-            return vykErrException;
+            return Refuse(Report, WriteFailureCause(Writer.ErrorCode()), vykErrException, frTarget);
+        // The container holds what was read; a text that changed meanwhile is kept by the caller.
+        if (SourceChanged(SourceStream.Status(), Report))
+            Report.Cause = fcSourceChanged;
         return Result;
-    } catch (...) {
+    } catch (const EFOpenError& Error) {
+        TFileKind Kind = fkMissing;
+        Refuse(Report, OpenFailureCause(Error, Kind), vykErrException, Stage);
+        Report.FoundKind = Kind;
         return vykErrException;
+    } catch (...) {
+        return Refuse(Report, fcIoError, vykErrException, Stage);
     }
 }
 
-int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
-                                const TProgressProc& Progress)
+// The decrypted bytes: the stream cut to the stated size (never lengthened), from its start.
+void CutToPlainSize(TMemoryStream& Plain, int64_t PlainSize)
 {
-    const std::filesystem::path Container = PathFromString(Path);
-    if (!FileExists(Container))
-        return vykErrNoSource;
+    if (PlainSize < Plain.GetSize())
+        Plain.SetSize(PlainSize);
+    Plain.SetPosition(0);
+}
+
+// The decrypted text loaded into Lines, which take over the stream's memory (and its wiping).
+void LoadPlainText(TMemoryStream& Plain, int64_t PlainSize, TStringList& Lines)
+{
+    CutToPlainSize(Plain, PlainSize);
+    TStringList Loaded;
+    Loaded.TakeFromStream(Plain);
+    Lines = std::move(Loaded);
+}
+
+// Why a decryption that returned a positive size is not the whole, right text: Escape, a body cut short,
+// or a fill that tells a wrong password. Fills the sizes of Report.
+TFileCause CheckDecryptedBody(const uint8_t* Body, int64_t Decrypted, int64_t BodyInFile, int64_t Stated,
+                              TFileReport& Report)
+{
+    Report.StatedSize = Stated;
+    Report.BodySize = std::min(Stated, BodyInFile);
+    if (Decrypted < BodyInFile)
+        return fcAborted;
+    if (Stated > BodyInFile)
+        return fcIncomplete;
+    return FillIsZero(Body, Decrypted, Stated) ? fcNone : fcWrongPassword;
+}
+
+TFileCause DecryptFailureCause(int64_t Result, TFileCause HeaderCause, int64_t BodyInFile)
+{
+    if (HeaderCause != fcNone)
+        return HeaderCause;
+    if (Result == 0)
+        return fcEmpty;
+    if (Result == vykErrTransform)
+        return fcBodyNotBlocks;
+    return BodyInFile > TransformLimit ? fcTooLarge : fcIoError;
+}
+
+// What becomes of a decryption that passed every check: the plain stream and the plain size.
+using TTakePlain = std::function<void(TMemoryStream& Plain, int64_t PlainSize)>;
+
+int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Password, const TTakePlain& Take,
+                        const TProgressProc& Progress, TFileReport& Report)
+{
     try {
         TFileStream Source(Container, fmOpenRead);
-        TMemoryStream Plain;
+        int64_t Stated = 0;
+        const TFileCause HeaderCause = ExamineHeader(Source, Stated);
+        const int64_t BodyInFile = Source.GetSize() - ContainerHeaderSize;
+        TWipedPlain Plain;
         // Room for the whole body up front, so that growing never holds two copies of the text. A body
         // beyond the transform's 32-bit limit is refused later, after the header was checked, so it
         // must not fail here first.
-        const int64_t BodyLength = Source.GetSize() - ContainerHeaderSize;
-        if (BodyLength > 0 && BodyLength <= std::numeric_limits<int32_t>::max())
-            Plain.SetCapacity(BodyLength);
-        const int64_t Result = DecryptFromContainer(Source, StringToAnsi(Password), Plain, Progress);
+        if (HeaderCause == fcNone && BodyInFile > 0 && BodyInFile <= TransformLimit)
+            Plain.Stream().SetCapacity(BodyInFile);
+        const TNarrowPassword Narrow(Password);
+        const int64_t Result = DecryptFromContainer(Source, Narrow.Text(), Plain.Stream(), Progress);
+        Plain.NoteSize();
         if (Result <= 0)
+            return Refuse(Report, DecryptFailureCause(Result, HeaderCause, BodyInFile), Result);
+        Report.Cause =
+            CheckDecryptedBody(Plain.Stream().Memory(), Plain.Stream().GetSize(), BodyInFile, Result, Report);
+        if (Report.Cause == fcWrongPassword)
             return Result;
-        if (Result < Plain.GetSize())
-            Plain.SetSize(Result);
-        Plain.SetPosition(0);
-        TStringList Loaded;
-        Loaded.TakeFromStream(Plain);
-        Lines = std::move(Loaded);
+        Take(Plain.Stream(), Result);
         return Result;
-    } catch (...) {
+    } catch (const EFOpenError& Error) {
+        TFileKind Kind = fkMissing;
+        Refuse(Report, OpenFailureCause(Error, Kind), vykErrException);
+        Report.FoundKind = Kind;
         return vykErrException;
+    } catch (...) {
+        return Refuse(Report, fcIoError, vykErrException);
     }
 }
 
-// Baseline forms of the reporting operations; the causes are refined where the failures are known.
+} // namespace
+
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
                                const TProgressProc& Progress, TFileReport& Report)
 {
     Report = TFileReport();
-    const int64_t Result = EncryptFileToContainer(SourcePath, TargetPath, Password, Progress);
-    if (Result <= 0)
-        Report.Cause = Result == 0 ? fcEmpty : Result == vykErrNoSource ? fcNotFound : fcIoError;
-    return Result;
+    const std::filesystem::path Source = PathFromString(SourcePath);
+    const std::filesystem::path Target = PathFromString(TargetPath);
+    const TFileStatus SourceFound = GetFileStatus(Source);
+    if (SourceFound.Kind == fkMissing || SourceFound.ErrorCode == ENOTDIR)
+        return Refuse(Report, fcNotFound, vykErrNoSource);
+    if (RefuseIrregular(SourceFound, frSource, Report))
+        return NotRegularResult(SourceFound);
+    // A substitute '?' in the key would make the container far easier to open than its password says.
+    if (!PasswordFitsAnsiCodePage(Password))
+        return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
+    const TFileStatus TargetFound = GetFileStatus(Target);
+    if (TargetFound.ErrorCode != ENOTDIR && RefuseIrregular(TargetFound, frTarget, Report))
+        return vykErrException;
+    return EncryptOpenFiles(Source, Target, TargetFound, Password, Progress, Report);
 }
 
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress, TFileReport& Report)
 {
     Report = TFileReport();
-    const int64_t Result = DecryptContainerToLines(Path, Password, Lines, Progress);
-    if (Result <= 0)
-        Report.Cause = Result == vykErrNoSource ? fcNotFound : fcIoError;
-    return Result;
-}
-
-TFileCause DeleteEncryptedSource(const String& SourcePath, const TFileReport&)
-{
-    return DeleteFile(PathFromString(SourcePath)) ? fcNone : fcDeleteFailed;
-}
-
-bool TBatchTargets::Claim(const String& TargetPath)
-{
-    for (const String& Claimed : FClaimed)
-        if (Claimed == TargetPath)
-            return false;
-    FClaimed.push_back(TargetPath);
-    return true;
+    const std::filesystem::path Container = PathFromString(Path);
+    const TFileStatus Found = GetFileStatus(Container);
+    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
+        return Refuse(Report, fcNotFound, vykErrNoSource);
+    if (RefuseIrregular(Found, frSource, Report))
+        return NotRegularResult(Found);
+    const auto Take = [&Lines](TMemoryStream& Plain, int64_t PlainSize) { LoadPlainText(Plain, PlainSize, Lines); };
+    return DecryptOpenFile(Container, Password, Take, Progress, Report);
 }
 
 int64_t DecryptContainerToBytes(const String& Path, const String& Password, TMemoryStream& Plain,
+                                const TProgressProc& Progress, TFileReport& Report)
+{
+    Report = TFileReport();
+    const std::filesystem::path Container = PathFromString(Path);
+    const TFileStatus Found = GetFileStatus(Container);
+    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
+        return Refuse(Report, fcNotFound, vykErrNoSource);
+    if (RefuseIrregular(Found, frSource, Report))
+        return NotRegularResult(Found);
+    const auto Take = [&Plain](TMemoryStream& Decrypted, int64_t PlainSize) {
+        CutToPlainSize(Decrypted, PlainSize);
+        Plain = std::move(Decrypted);
+    };
+    return DecryptOpenFile(Container, Password, Take, Progress, Report);
+}
+
+int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
+                               const TProgressProc& Progress)
+{
+    TFileReport Report;
+    return EncryptFileToContainer(SourcePath, TargetPath, Password, Progress, Report);
+}
+
+int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress)
 {
-    const std::filesystem::path Container = PathFromString(Path);
-    if (!FileExists(Container))
-        return vykErrNoSource;
-    try {
-        TFileStream Source(Container, fmOpenRead);
-        TMemoryStream Decrypted;
-        const int64_t BodyLength = Source.GetSize() - ContainerHeaderSize;
-        if (BodyLength > 0 && BodyLength <= std::numeric_limits<int32_t>::max())
-            Decrypted.SetCapacity(BodyLength);
-        const int64_t Result = DecryptFromContainer(Source, StringToAnsi(Password), Decrypted, Progress);
-        if (Result <= 0)
-            return Result;
-        if (Result < Decrypted.GetSize())
-            Decrypted.SetSize(Result);
-        Decrypted.SetPosition(0);
-        Plain = std::move(Decrypted);
-        return Result;
-    } catch (...) {
-        return vykErrException;
-    }
+    TFileReport Report;
+    return DecryptContainerToLines(Path, Password, Lines, Progress, Report);
 }

@@ -8,40 +8,47 @@
 
 // Why a file operation ended as it did, beyond its result code, so that both front ends can say it in
 // words. Front ends map each cause to their own text; the engine never formats messages.
-enum TFileCause
-{
-    fcNone,           // success
-    fcNotFound,       // no file at the path
-    fcNotRegular,     // a folder, device, FIFO or socket (directly or through a link)
-    fcEmpty,          // an empty text: nothing to encrypt
-    fcTooShort,       // fewer bytes than a container header
-    fcBadMagic,       // the first three bytes are not "VYK"
-    fcBadTag,         // the tag is not the container tag
-    fcNegativeSize,   // the header states a negative plain size
-    fcBodyNotBlocks,  // the body is not a whole number of 16-byte blocks
-    fcIncomplete,     // the body holds fewer bytes than the header states (the text so far is given)
-    fcWrongPassword,  // the zero fill of the last block did not decrypt to zeros
-    fcTooLarge,       // beyond the transform's size limit or the memory available
-    fcNoAccess,       // permission denied
-    fcInUse,          // another program holds the file open
-    fcDiskFull,       // no space left while writing the container
-    fcIoError,        // a read or write failed otherwise
-    fcAborted,        // stopped by the user
-    fcSameFile,       // the container would be the text file itself
-    fcNameTooLong,    // the container name does not fit the file system
+enum TFileCause {
+    fcNone,                  // success
+    fcNotFound,              // no file at the path
+    fcNotRegular,            // a folder, device, FIFO or socket (directly or through a link)
+    fcEmpty,                 // an empty text: nothing to encrypt
+    fcTooShort,              // fewer bytes than a container header
+    fcBadMagic,              // the first three bytes are not "VYK"
+    fcBadTag,                // the tag is not the container tag
+    fcNegativeSize,          // the header states a negative plain size
+    fcBodyNotBlocks,         // the body is not a whole number of 16-byte blocks
+    fcIncomplete,            // the body holds fewer bytes than the header states (the text so far is given)
+    fcWrongPassword,         // the zero fill of the last block did not decrypt to zeros
+    fcTooLarge,              // beyond the transform's size limit or the memory available
+    fcNoAccess,              // permission denied
+    fcInUse,                 // another program holds the file open
+    fcDiskFull,              // no space left while writing the container
+    fcIoError,               // a read or write failed otherwise
+    fcAborted,               // stopped by the user
+    fcSameFile,              // the container would be the text file itself
+    fcNameTooLong,           // the container name does not fit the file system
     fcPasswordNotInCodePage, // the password has characters the key's code page lacks
-    fcSourceChanged,  // the text changed while it was encrypted: container written, text kept
-    fcSourceIsLink,   // the text is a symbolic link: container written, link not deleted
-    fcDeleteFailed,   // container written, but the text could not be deleted
-    fcCollision,      // another file of the same batch already took this container name
+    fcSourceChanged,         // the text changed while it was encrypted: container written, text kept
+    fcSourceIsLink,          // the text is a symbolic link: container written, link not deleted
+    fcDeleteFailed,          // container written, but the text could not be deleted
+    fcCollision,             // another file of the same batch already took this container name
+};
+
+// The file that a cause is about: the one read (text or container) or the container being written.
+enum TFileRole {
+    frSource,
+    frTarget,
 };
 
 // What a file operation reports beside its result.
 struct TFileReport
 {
     TFileCause Cause = fcNone;
-    int64_t StatedSize = 0; // decryption: the header's plain size
-    int64_t BodySize = 0;   // decryption: the plain bytes the body actually holds
+    TFileRole Role = frSource;
+    TFileKind FoundKind = fkMissing; // fcNotRegular: what is there instead of a regular file
+    int64_t StatedSize = 0;          // decryption: the header's plain size
+    int64_t BodySize = 0;            // decryption: the plain bytes the body actually holds
     // Encryption: the source as it was when it was read, for the check before deleting it.
     std::optional<TFileIdentity> SourceIdentity;
     int64_t SourceSize = -1;

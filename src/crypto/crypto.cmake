@@ -5,6 +5,8 @@ add_library(kelbraxo_crypto STATIC
     ${CMAKE_CURRENT_LIST_DIR}/AesStream.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AesTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Container.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ContainerBatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ContainerCauses.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContainerFile.cpp)
 target_include_directories(kelbraxo_crypto PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(kelbraxo_crypto PUBLIC kelbraxo_platform kelbraxo_util)

@@ -92,9 +92,10 @@ public:
     // ---- Control table, string resources, user levels, change notification --------------------------
     // (members of the control table live below this line)
 
-    // Turns the raw lines "Name<TAB>Number<TAB>LevelName" into entries, dropping malformed lines, then
-    // applies strings and levels as AutoRes and AutoLevel say. Runs once; call it after construction
-    // and after ReadTableData. A number beyond 32 bits raises EConvertError.
+    // Turns the raw lines "Name<TAB>Number<TAB>LevelName" into entries, dropping malformed lines and
+    // keeping the entries AddCtrl made before, then applies strings and levels as AutoRes and AutoLevel
+    // say. Runs once; call it when the form and all its components exist, after ReadTableData.
+    // A number beyond 32 bits raises EConvertError.
     void Loaded();
 
     bool AutoRes() const { return FAutoRes; }
@@ -153,6 +154,8 @@ public:
 private:
     friend class TManagerChain;
     QWidget* OwnerForm() const;
+    // Strings, then levels, as AutoRes and AutoLevel say.
+    void ApplyAutomatically();
     void ManagerChanged(TFormManager* Sender, int ChangeID);
 
     bool FAutoRes = true;

@@ -1,5 +1,5 @@
-// The control table of TFormManager: loading, lookups, string and level application, the manager
-// chain with its change notification, and the form-stored "Data" value.
+// The control table of TFormManager: loading, lookups, string and level application, and the
+// form-stored "Data" value. The manager chain and its notification live in FormManagerChain.cpp.
 //
 // How the table meets Qt: a control is found by its object name among the components the owner form
 // owns (see OwnedComponents: named descendants in creation order); the component kinds are recognised
@@ -7,6 +7,7 @@
 // Strings cannot be written and every operation behaves as at run time.
 
 #include <QListWidget>
+#include <QPointer>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
@@ -17,9 +18,6 @@
 #include "formmanager/FormManager.h"
 #include "services/FormComponents.h"
 #include "util/Utils.h"
-
-TLanguageManager* GlobalLanguageManager = nullptr;
-TUserManager* GlobalUserManager = nullptr;
 
 // ---- Control table ----------------------------------------------------------------------------------
 
@@ -58,81 +56,6 @@ int TControlTable::Find(const String& Name) const
     return -1;
 }
 
-// ---- Chain and unit ---------------------------------------------------------------------------------
-
-class TManagerChain
-{
-public:
-    static TFormManager*& First()
-    {
-        static TFormManager* Manager = nullptr;
-        return Manager;
-    }
-    static TManagerLink& LinkOf(TFormManager* Manager) { return Manager->FLink; }
-};
-
-TManagerLink::TManagerLink(TFormManager* Manager) : FManager(Manager)
-{
-    TFormManager*& First = TManagerChain::First();
-    if (First == nullptr) {
-        First = Manager;
-        return;
-    }
-    TFormManager* Last = First;
-    while (TManagerChain::LinkOf(Last).FNext != nullptr)
-        Last = TManagerChain::LinkOf(Last).FNext;
-    TManagerChain::LinkOf(Last).FNext = Manager;
-}
-
-TManagerLink::~TManagerLink()
-{
-    TFormManager*& First = TManagerChain::First();
-    if (First == FManager) {
-        First = FNext;
-        return;
-    }
-    for (TFormManager* Each = First; Each != nullptr; Each = TManagerChain::LinkOf(Each).FNext) {
-        TManagerLink& Link = TManagerChain::LinkOf(Each);
-        if (Link.FNext == FManager) {
-            Link.FNext = FNext;
-            return;
-        }
-    }
-}
-
-TFormManager* FirstManager()
-{
-    return TManagerChain::First();
-}
-
-void NotifyManagers(int ChangeID)
-{
-    for (TFormManager* Manager = FirstManager(); Manager != nullptr; Manager = Manager->Next()) {
-        if (Manager->OnChange())
-            Manager->OnChange()(Manager, ChangeID);
-    }
-}
-
-void InitializeFormManagerUnit()
-{
-    if (GlobalLanguageManager != nullptr)
-        return;
-    GlobalLanguageManager = new TLanguageManager();
-    GlobalUserManager = new TUserManager();
-}
-
-void FinalizeFormManagerUnit()
-{
-    if (GlobalLanguageManager == nullptr)
-        return;
-    delete GlobalUserManager;
-    GlobalUserManager = nullptr;
-    delete GlobalLanguageManager;
-    GlobalLanguageManager = nullptr;
-    TManagerChain::First() = nullptr;
-    AppRegistryKey.clear();
-}
-
 // ---- Loading ----------------------------------------------------------------------------------------
 
 namespace {
@@ -168,6 +91,11 @@ void TFormManager::Loaded()
     FLoaded = true;
     TStringList Pieces;
     for (int I = 0; I < FStrings.Count();) {
+        // An entry that AddCtrl made before loading is kept as it is.
+        if (FStrings.Item(I) != nullptr) {
+            ++I;
+            continue;
+        }
         const String Line = FStrings.Name(I);
         if (Line.find(u'\t') == String::npos) {
             FStrings.Delete(I);
@@ -184,10 +112,7 @@ void TFormManager::Loaded()
         FStrings.Put(I, Pieces[0], std::move(Item));
         ++I;
     }
-    if (FAutoRes)
-        SetStringResources();
-    if (FAutoLevel)
-        SetCtrlLevels();
+    ApplyAutomatically();
 }
 
 // ---- Lookups and edits ------------------------------------------------------------------------------
@@ -198,10 +123,7 @@ void TFormManager::AddCtrl(const String& AName, int AResID, TUserLevel AUserLeve
     Item->ResID = AResID;
     Item->LevelID = UserLevelToInt(AUserLevel);
     FStrings.Add(AName, std::move(Item));
-    if (FAutoRes)
-        SetStringResources();
-    if (FAutoLevel)
-        SetCtrlLevels();
+    ApplyAutomatically();
 }
 
 void TFormManager::DelCtrl(const String& AName)
@@ -264,8 +186,22 @@ QWidget* TFormManager::OwnerForm() const
     return qobject_cast<QWidget*>(parent());
 }
 
+// Applying strings and levels may run the application's handlers (OnLevelChange, a control's change
+// signals), which may free controls, the form and this manager. So both walks visit guarded components
+// and end when this manager has gone.
+
+void TFormManager::ApplyAutomatically()
+{
+    const QPointer<TFormManager> Self(this);
+    if (FAutoRes)
+        SetStringResources();
+    if (Self && FAutoLevel)
+        SetCtrlLevels();
+}
+
 void TFormManager::SetStringResources()
 {
+    const QPointer<TFormManager> Self(this);
     QWidget* Owner = OwnerForm();
     if (Owner == nullptr)
         return;
@@ -277,7 +213,11 @@ void TFormManager::SetStringResources()
                 Owner->setWindowTitle(ToQString(S));
         }
     }
-    for (QObject* Component : OwnedComponents(Owner)) {
+    for (const QPointer<QObject>& Component : GuardedComponents(Owner)) {
+        if (!Self)
+            return;
+        if (!Component)
+            continue;
         const int Index = FStrings.Find(FromQString(Component->objectName()));
         if (Index < 0)
             continue;
@@ -290,7 +230,7 @@ void TFormManager::SetStringResources()
         switch (const TComponentKind Kind = ComponentKind(Component)) {
         case TComponentKind::ckSpeedButton: {
             // "Caption|Hint"; without a hint the caption serves as one.
-            auto* Button = static_cast<QToolButton*>(Component);
+            auto* Button = static_cast<QToolButton*>(Component.data());
             const String Caption = TextBeforeBar(S);
             String Hint = TextAfterBar(S);
             if (Hint.empty())
@@ -300,10 +240,12 @@ void TFormManager::SetStringResources()
             break;
         }
         case TComponentKind::ckListBox: {
-            auto* List = static_cast<QListWidget*>(Component);
+            auto* List = static_cast<QListWidget*>(Component.data());
             const int Selected = List->currentRow();
+            const QPointer<QListWidget> Guard(List);
             SetListItemStrings(List, ResID, [](int ItemID) { return GetResStringDef(ItemID, String()); });
-            List->setCurrentRow(Selected);
+            if (Guard)
+                List->setCurrentRow(Selected);
             break;
         }
         default:
@@ -315,11 +257,14 @@ void TFormManager::SetStringResources()
 
 void TFormManager::SetCtrlLevels()
 {
+    const QPointer<TFormManager> Self(this);
     QWidget* Owner = OwnerForm();
     if (Owner == nullptr)
         return;
     const int Level = UserLevelToInt(GlobalUserManager != nullptr ? GlobalUserManager->UserLevel() : CurrentUserLevel);
-    for (QObject* Component : OwnedComponents(Owner)) {
+    for (const QPointer<QObject>& Component : GuardedComponents(Owner)) {
+        if (!Self)
+            return;
         QWidget* Control = AsControl(Component);
         if (Control == nullptr)
             continue;
@@ -327,61 +272,10 @@ void TFormManager::SetCtrlLevels()
         if (Index < 0)
             continue;
         const bool Enabled = Level <= FStrings.Item(Index)->LevelID;
-        if (FOnLevelChange)
-            FOnLevelChange(this, Control, Enabled);
+        if (const TFormLevelEvent Handler = FOnLevelChange)
+            Handler(this, Control, Enabled);
         else
             Control->setEnabled(Enabled);
-    }
-}
-
-// ---- Properties and notification --------------------------------------------------------------------
-
-void TFormManager::SetRegistryKey(const String& Value)
-{
-    if (Value == AppRegistryKey)
-        return;
-    AppRegistryKey = Value;
-    NotifyManagers(0);
-}
-
-TLanguage TFormManager::Language() const
-{
-    return GlobalLanguageManager != nullptr ? GlobalLanguageManager->Language() : CurrentLanguage;
-}
-
-void TFormManager::SetLanguage(TLanguage Value)
-{
-    if (GlobalLanguageManager != nullptr)
-        GlobalLanguageManager->SetLanguage(Value);
-    NotifyManagers(1);
-}
-
-TUser TFormManager::User() const
-{
-    return GlobalUserManager != nullptr ? GlobalUserManager->User()
-                                        : MakeUser(CurrentUserName, CurrentUserLevel, CurrentUserPassword);
-}
-
-void TFormManager::SetUser(const TUser& Value)
-{
-    if (GlobalUserManager != nullptr)
-        GlobalUserManager->SetUser(Value);
-    NotifyManagers(2);
-}
-
-void TFormManager::ManagerChanged(TFormManager* Sender, int ChangeID)
-{
-    (void)Sender;
-    if (ChangeID == 1) {
-        if (FAutoRes)
-            SetStringResources();
-        if (FOnLanguageChange)
-            FOnLanguageChange(this);
-    } else if (ChangeID == 2) {
-        if (FAutoLevel)
-            SetCtrlLevels();
-        if (FOnUserChange)
-            FOnUserChange(this);
     }
 }
 

@@ -12,6 +12,7 @@ function(kelbraxo_add_control_table)
     endif()
     target_sources(kelbraxo_formmanager PRIVATE
         ${KELBRAXO_CONTROLS_DIR}/ControlTable.h
+        ${KELBRAXO_CONTROLS_DIR}/FormManagerChain.cpp
         ${KELBRAXO_CONTROLS_DIR}/FormManagerControls.cpp
         ${KELBRAXO_CONTROLS_DIR}/FormManagerLanguage.cpp
         ${KELBRAXO_CONTROLS_DIR}/ProgramUnits.cpp)

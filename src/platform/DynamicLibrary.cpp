@@ -22,6 +22,13 @@ bool EndsWithDll(std::string_view Name)
     return Tail[0] == '.' && (Tail[1] | 0x20) == 'd' && (Tail[2] | 0x20) == 'l' && (Tail[3] | 0x20) == 'l';
 }
 
+// Where an installed package keeps the program's own libraries; set from the install prefix at build time.
+#ifdef KELBRAXO_PRIVATE_LIBRARY_FOLDER
+constexpr const char* PrivateLibraryFolder = KELBRAXO_PRIVATE_LIBRARY_FOLDER;
+#else
+constexpr const char* PrivateLibraryFolder = "";
+#endif
+
 fs::path ProgramFolder()
 {
     std::error_code Error;
@@ -47,6 +54,7 @@ std::vector<fs::path> SearchFolders()
             Folders.push_back(Folder);
     };
     AddAbsolute(ProgramFolder());
+    AddAbsolute(fs::path(PrivateLibraryFolder));
     if (const char* Env = std::getenv("LD_LIBRARY_PATH")) {
         std::string_view Rest(Env);
         while (!Rest.empty()) {

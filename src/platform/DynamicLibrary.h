@@ -6,7 +6,8 @@
 //
 // Search order for LoadLibraryW: a name holding a '/' is used as given. Any other name is looked up
 // with a trailing ".dll" (any letter case) replaced by ".so", first in the folder of the running
-// program, then in the absolute folders of LD_LIBRARY_PATH and the system's library folders. The
+// program, then in the installed program's library folder (<prefix>/lib/kelbraxo), then in the
+// absolute folders of LD_LIBRARY_PATH and the system's library folders. The
 // current directory is never searched, not even through a relative or empty LD_LIBRARY_PATH entry.
 // Libraries are opened with all symbols bound at once and kept local to the library.
 

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/SecureWipe.h"
+
 namespace {
 
 [[noreturn]] void RaiseOpenError(const std::filesystem::path& Path, int ErrorCode)
@@ -37,9 +39,10 @@ constexpr int64_t WriteBehindChunk = 8 * 1024 * 1024;
 
 } // namespace
 
-TFileStream::TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive)
+TFileStream::TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive, bool AnyKind)
 {
-    FHandle = ::open(Path.c_str(), OpenFlags(Mode) | O_CLOEXEC, 0666);
+    // Non-blocking, so that a FIFO or device is examined instead of waited on.
+    FHandle = ::open(Path.c_str(), OpenFlags(Mode) | O_CLOEXEC | O_NONBLOCK, 0666);
     if (FHandle < 0)
         RaiseOpenError(Path, errno);
     const auto Fail = [&](int ErrorCode) {
@@ -47,20 +50,55 @@ TFileStream::TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, 
         FHandle = -1;
         RaiseOpenError(Path, ErrorCode);
     };
+    const TFileStatus Info = GetHandleStatus(FHandle);
+    if (Info.ErrorCode != 0)
+        Fail(Info.ErrorCode);
+    if (Info.Kind == fkFolder)
+        Fail(EISDIR);
+    if (Info.Kind != fkRegular && !AnyKind) {
+        ::close(FHandle);
+        FHandle = -1;
+        throw ENotRegularFile("not a regular file: " + Path.string(), Info.Kind);
+    }
     if (Exclusive && ::flock(FHandle, LOCK_EX | LOCK_NB) != 0)
         Fail(errno);
-    struct stat Info
-    {
-    };
-    if (::fstat(FHandle, &Info) != 0)
+    if (Mode == fmCreate && Info.Size != 0 && ::ftruncate(FHandle, 0) != 0)
         Fail(errno);
-    if (S_ISDIR(Info.st_mode))
-        Fail(EISDIR);
-    if (Mode == fmCreate && Info.st_size != 0 && ::ftruncate(FHandle, 0) != 0)
-        Fail(errno);
-    FSize = Mode == fmCreate ? 0 : Info.st_size;
+    FSize = Mode == fmCreate ? 0 : Info.Size;
     FWritable = Mode != fmOpenRead;
     FBuffer = std::make_unique<uint8_t[]>(BufferSize);
+}
+
+TFileStream::TFileStream(int Handle, bool Writable)
+    : FHandle(Handle), FWritable(Writable), FBuffer(std::make_unique<uint8_t[]>(BufferSize))
+{
+}
+
+std::unique_ptr<TFileStream> TFileStream::CreateUnnamed(const std::filesystem::path& Folder)
+{
+    const std::filesystem::path Where = Folder.empty() ? std::filesystem::path(".") : Folder;
+    const int Handle = ::open(Where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (Handle < 0) {
+        // Kernels and file systems without unnamed files answer with one of these.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return nullptr;
+        RaiseOpenError(Where, errno);
+    }
+    return std::unique_ptr<TFileStream>(new TFileStream(Handle, true));
+}
+
+bool TFileStream::LinkAs(const std::filesystem::path& Path)
+{
+    RequireOpen();
+    if (!FlushBuffer())
+        return false;
+    if (::linkat(FHandle, "", AT_FDCWD, Path.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != ENOENT && errno != EPERM)
+        return false;
+    // Without the capability for AT_EMPTY_PATH, the descriptor's entry under /proc names the file.
+    const std::string Self = "/proc/self/fd/" + std::to_string(FHandle);
+    return ::linkat(AT_FDCWD, Self.c_str(), AT_FDCWD, Path.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 TFileStream::~TFileStream()
@@ -69,6 +107,7 @@ TFileStream::~TFileStream()
         (void)FlushBuffer();
         ::close(FHandle);
     }
+    SecureWipe(FBuffer.get(), FBuffer ? BufferSize : 0);
 }
 
 void TFileStream::RaiseClosed()
@@ -103,6 +142,7 @@ bool TFileStream::WriteAt(const void* Buffer, int64_t Count, int64_t Offset)
         if (Put < 0) {
             if (errno == EINTR)
                 continue;
+            FFailError = FFailError != 0 ? FFailError : errno;
             FFailed = true;
             return false;
         }
@@ -249,8 +289,10 @@ bool TFileStream::Sync()
 {
     if (!Flush())
         return false;
-    if (::fsync(FHandle) != 0)
+    if (::fsync(FHandle) != 0) {
+        FFailError = FFailError != 0 ? FFailError : errno;
         FFailed = true;
+    }
     return !FFailed;
 }
 
@@ -259,8 +301,10 @@ bool TFileStream::Close()
     if (FHandle < 0)
         return !FFailed;
     bool Ok = FlushBuffer();
-    if (::close(FHandle) != 0)
+    if (::close(FHandle) != 0) {
+        FFailError = FFailError != 0 ? FFailError : errno;
         Ok = false;
+    }
     FHandle = -1;
     FBufferMode = bmNone;
     FBufferLength = 0;
@@ -270,11 +314,20 @@ bool TFileStream::Close()
 
 TFileIdentity TFileStream::Identity() const
 {
+    return Status().Identity;
+}
+
+void TFileStream::SetMode(unsigned Mode)
+{
     RequireOpen();
-    struct stat Info
-    {
-    };
-    if (::fstat(FHandle, &Info) != 0)
-        throw EStreamError(std::string("cannot query file: ") + std::strerror(errno));
-    return {static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino)};
+    (void)::fchmod(FHandle, static_cast<mode_t>(Mode));
+}
+
+TFileStatus TFileStream::Status() const
+{
+    RequireOpen();
+    const TFileStatus Info = GetHandleStatus(FHandle);
+    if (Info.ErrorCode != 0)
+        throw EStreamError(std::string("cannot query file: ") + std::strerror(Info.ErrorCode));
+    return Info;
 }

@@ -19,6 +19,18 @@ private:
     int FErrorCode;
 };
 
+// Raised when the name is a folder, device, FIFO or socket: only regular files are read or written, so
+// that nothing blocks on a FIFO or device and nothing but a file is ever replaced.
+class ENotRegularFile : public EFOpenError
+{
+public:
+    ENotRegularFile(const std::string& What, TFileKind Kind) : EFOpenError(What, 0), FKind(Kind) {}
+    TFileKind Kind() const { return FKind; }
+
+private:
+    TFileKind FKind;
+};
+
 enum TFileOpenMode {
     fmOpenRead,      // existing file, read only
     fmOpenReadWrite, // existing file
@@ -30,11 +42,16 @@ enum TFileOpenMode {
 // Opened exclusively (the default), it holds a lock that makes every other exclusive open of the same
 // file fail until it is closed. An existing file is emptied by fmCreate only once that lock is held.
 // A failed write sticks: later writes take nothing, and Flush, Sync and Close report false.
+// Opening never blocks; anything but a regular file raises ENotRegularFile unless AnyKind is set.
+// The buffer is wiped when the stream ends, since it may have held plain text.
 class TFileStream final : public TStream
 {
 public:
-    TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive = true);
+    TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive = true, bool AnyKind = false);
     ~TFileStream() override;
+    // A new file without a name in Folder, for writing a file that must not be seen before it is whole;
+    // nullptr when the file system cannot create such a file. Raises EFOpenError on other failures.
+    static std::unique_ptr<TFileStream> CreateUnnamed(const std::filesystem::path& Folder);
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 
@@ -75,12 +92,21 @@ public:
     [[nodiscard]] bool Close();
 
     bool Failed() const { return FFailed; }
+    // The system's error number of the first failed write, 0 while none failed.
+    int FailError() const { return FFailError; }
+    // Gives an unnamed file the name Path; false (with errno set) when that fails, e.g. EEXIST.
+    [[nodiscard]] bool LinkAs(const std::filesystem::path& Path);
     // For a file that will be synced: start writing full pieces to the disk while writing goes on.
     void SetWriteBehind(bool WriteBehind) { FWriteBehind = WriteBehind; }
     TFileIdentity Identity() const;
+    // Sets the permission bits (e.g. those of a file being replaced); best effort.
+    void SetMode(unsigned Mode);
+    // Kind, identity, size and modification time of the open file as the system sees them now.
+    TFileStatus Status() const;
 
 private:
     static constexpr int64_t BufferSize = 64 * 1024;
+    TFileStream(int Handle, bool Writable);
     enum TBufferMode { bmNone, bmRead, bmWrite };
 
     // Cipher blocks are 16 bytes; a fixed-size copy compiles to two moves instead of a call.
@@ -108,6 +134,7 @@ private:
     int FHandle = -1;
     bool FWritable = false;
     bool FFailed = false;
+    int FFailError = 0;
     bool FWriteBehind = false;
     int64_t FWriteBackFrom = 0;
     int64_t FSize = 0;

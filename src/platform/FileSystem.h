@@ -29,5 +29,32 @@ struct TFileIdentity
 // The identity of the file at Path, following symbolic links; empty when nothing is there.
 std::optional<TFileIdentity> GetFileIdentity(const std::filesystem::path& Path);
 
-// Makes a rename or creation inside the folder durable.
+enum TFileKind {
+    fkMissing, // nothing at the path
+    fkUnknown, // the path could not be examined (see TFileStatus::ErrorCode)
+    fkRegular,
+    fkFolder,
+    fkDevice,
+    fkFifo,
+    fkSocket,
+    fkLink, // only when links are not followed
+};
+
+// What a file is, and what says whether it changed: identity, size and modification time.
+struct TFileStatus
+{
+    TFileKind Kind = fkMissing;
+    int ErrorCode = 0; // why the path could not be examined
+    TFileIdentity Identity;
+    int64_t Size = 0;
+    int64_t Modified = 0; // nanoseconds since the epoch
+};
+
+// Examines Path without opening it, so that nothing blocks on a FIFO or device.
+TFileStatus GetFileStatus(const std::filesystem::path& Path, bool FollowLinks = true);
+// The same for an open file descriptor.
+TFileStatus GetHandleStatus(int Handle);
+
+// Makes a rename or creation inside the folder durable. False only when the folder's data may not
+// have reached the disk (an I/O error); file systems that cannot sync a folder count as success.
 [[nodiscard]] bool SyncDirectory(const std::filesystem::path& Folder);

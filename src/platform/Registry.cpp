@@ -115,7 +115,7 @@ bool TRegistry::OpenKey(const String& Path, bool CanCreate)
     const TRegKey* Key = FSession->Hive().FindKey(Full);
     if (!Key)
         return false;
-    FCurrentPath = Key->Path;
+    FCurrentPath = FSession->Hive().KeyPath(*Key);
     FKeyOpen = true;
     return true;
 }

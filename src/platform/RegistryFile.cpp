@@ -43,7 +43,8 @@ enum class TReadState { rsMissing, rsRead, rsDamaged, rsUnreadable };
 TReadState ReadWholeFile(const fs::path& Path, std::string& Bytes)
 {
     Bytes.clear();
-    TFd File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking: a FIFO or device in the hive's place is found damaged instead of waited on.
+    TFd File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!File.Valid())
         return errno == ENOENT ? TReadState::rsMissing : TReadState::rsUnreadable;
     struct stat Info

@@ -24,6 +24,8 @@ void InstallInterruptHandler()
     Action.sa_flags = 0;
     sigaction(SIGINT, &Action, nullptr);
     sigaction(SIGTERM, &Action, nullptr);
+    // A closed terminal or a logout: stop as cleanly as on Ctrl-C.
+    sigaction(SIGHUP, &Action, nullptr);
 }
 
 bool InterruptRequested()

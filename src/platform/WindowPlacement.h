@@ -55,6 +55,9 @@ inline constexpr uint32_t WPF_RESTORETOMAXIMIZED = 2;
 // Fills the record from the window's state and restored geometry; false without a window.
 bool GetWindowPlacement(QWidget* Window, WINDOWPLACEMENT& Placement);
 
-// Gives the window the restored rectangle (moved onto a screen when it lies on none) and the show state:
-// minimised, maximised or normal. A hidden window takes the state when it is shown.
+// Gives the window the restored rectangle and the show state: minimised, maximised or normal. The
+// rectangle is fitted into the available area of the screen that shows most of it (the primary one
+// when none does), frame and title bar included, before the window takes it: the size shrinks, then
+// the window moves inside. A bottom not below the top gives the smallest height the window allows; a
+// right not beyond the left applies no rectangle. A hidden window takes the state when it is shown.
 bool SetWindowPlacement(QWidget* Window, const WINDOWPLACEMENT& Placement);

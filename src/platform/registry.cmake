@@ -2,7 +2,8 @@
 add_library(kelbraxo_registry STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Registry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RegistryFile.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/RegistryHive.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/RegistryHive.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RegistryText.cpp)
 target_include_directories(kelbraxo_registry PUBLIC ${PROJECT_SOURCE_DIR}/src)
 
 # Window placement record on Qt's top-level widgets.

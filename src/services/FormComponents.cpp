@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -100,6 +101,14 @@ QList<QObject*> OwnedComponents(const QWidget* Form)
     return Owned;
 }
 
+QList<QPointer<QObject>> GuardedComponents(const QWidget* Form)
+{
+    QList<QPointer<QObject>> Guarded;
+    for (QObject* Component : OwnedComponents(Form))
+        Guarded.append(Component);
+    return Guarded;
+}
+
 QWidget* AsControl(QObject* Component)
 {
     auto* Widget = qobject_cast<QWidget*>(Component);
@@ -161,9 +170,13 @@ void SetComponentCaption(QObject* Component, TComponentKind Kind, const QString&
 
 void SetListItemStrings(QObject* ListBox, int FirstID, const std::function<String(int)>& ResString)
 {
-    auto* List = static_cast<QListWidget*>(ListBox);
-    for (int J = 0; J < List->count(); ++J) {
-        const long long ResID = static_cast<long long>(FirstID) + J;
-        List->item(J)->setText(ToQString(ResID <= INT_MAX ? ResString(static_cast<int>(ResID)) : String()));
+    // A sorting list moves an item as soon as its text changes, so the rows are taken first.
+    const QPointer<QListWidget> List = static_cast<QListWidget*>(ListBox);
+    std::vector<QListWidgetItem*> Items;
+    for (int J = 0; J < List->count(); ++J)
+        Items.push_back(List->item(J));
+    for (std::size_t J = 0; J < Items.size() && List; ++J) {
+        const long long ResID = static_cast<long long>(FirstID) + static_cast<long long>(J);
+        Items[J]->setText(ToQString(ResID <= INT_MAX ? ResString(static_cast<int>(ResID)) : String()));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -32,6 +33,8 @@ TComponentKind ComponentKind(const QObject* Component);
 // never listed, and looked into only where they hold the form's widgets (tab pages, scroll-area
 // contents). The insides of dialogs are theirs, not the form's.
 QList<QObject*> OwnedComponents(const QWidget* Form);
+// The same list, each entry guarded: a walk whose handlers may free components skips the freed ones.
+QList<QPointer<QObject>> GuardedComponents(const QWidget* Form);
 
 // A control is a widget on the form; dialogs and menus are separate windows and are not.
 QWidget* AsControl(QObject* Component);
@@ -45,7 +48,8 @@ void SetComponentTag(QObject* Component, int Tag);
 void SetComponentCaption(QObject* Component, TComponentKind Kind, const QString& Text);
 
 // Gives item j of a list box the resource string FirstID + j (empty ones too, and for numbers beyond
-// the integer range), so the list keeps its number of items.
+// the integer range), so the list keeps its number of items. Item j is the item in row j before the
+// first text changes, also in a list that sorts itself.
 void SetListItemStrings(QObject* ListBox, int FirstID, const std::function<String(int)>& ResString);
 
 inline QString ToQString(const String& Text)

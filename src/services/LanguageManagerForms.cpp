@@ -12,7 +12,13 @@ void TLanguageManager::SetStringResources(QWidget* Form) const
         if (!S.empty())
             Form->setWindowTitle(ToQString(S));
     }
-    for (QObject* Component : OwnedComponents(Form)) {
+    // Setting a text may run the application's handlers, which may free components.
+    const QPointer<QWidget> Owner = Form;
+    for (const QPointer<QObject>& Component : GuardedComponents(Form)) {
+        if (!Owner)
+            return;
+        if (!Component)
+            continue;
         const int Tag = ComponentTag(Component);
         if (Tag <= 0)
             continue;

@@ -10,7 +10,11 @@ void TUserManager::SetCtrlLevels(QWidget* Form) const
     if (Form == nullptr)
         return;
     const int Level = UserLevelToInt(UserLevel());
-    for (QObject* Component : OwnedComponents(Form)) {
+    // Enabling may run the application's handlers, which may free components.
+    const QPointer<QWidget> Owner = Form;
+    for (const QPointer<QObject>& Component : GuardedComponents(Form)) {
+        if (!Owner)
+            return;
         QWidget* Control = AsControl(Component);
         if (Control == nullptr)
             continue;

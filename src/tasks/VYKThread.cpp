@@ -23,8 +23,10 @@ void TThreadType::Execute()
 
 void TThreadType::Synchro()
 {
+    // A call queued before its run ended (Stop, a newer Start, or the component freed) is void: the
+    // event would otherwise run for a run that is over and, calling Stop, end a newer one.
     TThreadComp* Owner = *FOwner;
-    if (!Owner)
+    if (!Owner || Owner->FThreadType != this)
         return;
     try {
         FNotifyEvent(Owner);

@@ -40,8 +40,9 @@ private:
 // - An exception from the event ends the run (Running turns false); it goes no further.
 // - OnTerminate is copied into each worker at Start and fires once per run on the main thread after
 //   that worker has ended, with the worker (a TThreadType) as Sender.
-// - Freeing the component stops its run; a call already queued then never reaches it, and an
-//   older worker still ending never touches it again.
+// - Stop ends the run at once: a call its worker had already queued does nothing, also when a new
+//   run has started meanwhile. Freeing the component stops its run likewise; an older worker still
+//   ending never touches it again.
 class TThreadComp : public TObject
 {
 public:

@@ -13,6 +13,7 @@
 
 #include "platform/AnsiCodePage.h"
 #include "platform/MemoryStream.h"
+#include "platform/SecureWipe.h"
 #include "util/Unicode.h"
 
 namespace {
@@ -91,6 +92,13 @@ template <typename TUnitAt, typename TEmit> void SplitLines(size_t Length, TUnit
         Emit(Begin, Length);
 }
 
+// Wipes all a scratch buffer ever held, its unused room included.
+template <typename TChar> void WipeScratch(std::basic_string<TChar>& Scratch)
+{
+    Scratch.resize(Scratch.capacity());
+    WipeSecret(Scratch);
+}
+
 // Offset of the first CR or LF at or after From, or Bytes.size(). Sixteen bytes are tested at a time.
 size_t FindLineEnd(std::string_view Bytes, size_t From)
 {
@@ -153,7 +161,8 @@ TStringList& TStringList::operator=(const TStringList& Other)
 TStringList::TStringList(TStringList&& Other) noexcept
     : FText(std::move(Other.FText)), FTextSize(std::exchange(Other.FTextSize, 0)),
       FTextCapacity(std::exchange(Other.FTextCapacity, 0)), FEnds(std::move(Other.FEnds)),
-      FWraps(std::move(Other.FWraps)), FObjects(std::move(Other.FObjects)), FReleased(std::exchange(Other.FReleased, 0))
+      FWraps(std::move(Other.FWraps)), FObjects(std::move(Other.FObjects)),
+      FReleased(std::exchange(Other.FReleased, 0)), FWiped(std::exchange(Other.FWiped, 0))
 {
 }
 
@@ -161,6 +170,7 @@ TStringList& TStringList::operator=(TStringList&& Other) noexcept
 {
     if (this == &Other)
         return *this;
+    WipeText();
     FText = std::move(Other.FText);
     FTextSize = std::exchange(Other.FTextSize, 0);
     FTextCapacity = std::exchange(Other.FTextCapacity, 0);
@@ -168,6 +178,7 @@ TStringList& TStringList::operator=(TStringList&& Other) noexcept
     FWraps = std::move(Other.FWraps);
     FObjects = std::move(Other.FObjects);
     FReleased = std::exchange(Other.FReleased, 0);
+    FWiped = std::exchange(Other.FWiped, 0);
     Other.Clear();
     return *this;
 }
@@ -248,6 +259,7 @@ void TStringList::Delete(int Index)
 
 void TStringList::Clear()
 {
+    WipeText();
     FText.reset();
     FTextSize = 0;
     FTextCapacity = 0;
@@ -299,6 +311,7 @@ void TStringList::LoadFromStream(TStream& Stream)
     TStringList Loaded;
     Loaded.LoadText(Bytes);
     *this = std::move(Loaded);
+    WipeScratch(Copy);
 }
 
 void TStringList::TakeFromStream(TMemoryStream& Stream)
@@ -337,6 +350,8 @@ void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Ow
             AppendText(Converted);
             EndLine();
         });
+        WipeScratch(Line);
+        WipeScratch(Converted);
         return;
     }
 
@@ -360,8 +375,9 @@ void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Ow
                 FTextSize += End - Begin;
                 EndLine();
             });
-            // The room behind the text, as large as the line ends were, goes back: for short lines it is
-            // much of the memory.
+            // The room behind the text, as large as the line ends were, still holds the text's last
+            // bytes: wiped, and given back, for short lines it is much of the memory.
+            SecureWipe(Data + FTextSize, FTextCapacity - FTextSize);
             ReleaseMemoryPages(Data + FTextSize, FTextCapacity - FTextSize);
             return;
         }
@@ -384,6 +400,7 @@ void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Ow
         AppendText(Converted);
         EndLine();
     });
+    WipeScratch(Converted);
 }
 
 void TStringList::ReserveText(size_t Capacity)
@@ -394,6 +411,7 @@ void TStringList::ReserveText(size_t Capacity)
     AdviseLargeMemory(Text.get(), Capacity);
     if (FTextSize > 0)
         std::memcpy(Text.get(), FText.get(), FTextSize);
+    WipeText();
     FText = std::move(Text);
     FTextCapacity = Capacity;
 }
@@ -410,9 +428,11 @@ void TStringList::AppendText(std::string_view Bytes)
 void TStringList::ReplaceText(size_t Begin, size_t End, std::string_view Bytes)
 {
     std::string Tail(View().substr(End));
+    SecureWipe(FText.get() + Begin, FTextSize - Begin);
     FTextSize = Begin;
     AppendText(Bytes);
     AppendText(Tail);
+    WipeSecret(Tail);
 }
 
 void TStringList::ReleaseBefore(int Index)
@@ -421,7 +441,19 @@ void TStringList::ReleaseBefore(int Index)
         return;
     CheckIndex(Index - 1);
     FReleased = Index;
-    ReleaseMemoryPages(FText.get(), static_cast<size_t>(StartOf(Index)));
+    const size_t End = static_cast<size_t>(StartOf(Index));
+    if (End > FWiped) {
+        SecureWipe(FText.get() + FWiped, End - FWiped);
+        FWiped = End;
+    }
+    ReleaseMemoryPages(FText.get(), End);
+}
+
+void TStringList::WipeText()
+{
+    if (FText != nullptr && FTextSize > FWiped)
+        SecureWipe(FText.get() + FWiped, FTextSize - FWiped);
+    FWiped = 0;
 }
 
 void TStringList::CheckIndex(int Index) const

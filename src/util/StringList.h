@@ -15,6 +15,7 @@ class TStream;
 // All lines share one buffer, one after the other, in the lossless UTF-8 form of AppendUtf16AsWtf8, with
 // one 32-bit end offset per line: a long text costs about its own size and four bytes a line, and
 // loading it allocates nothing per line. Editing lines other than the last moves the lines after them.
+// The text may be decrypted: the list wipes its buffer before giving it back.
 class TStringList
 {
 public:
@@ -23,7 +24,7 @@ public:
     TStringList& operator=(const TStringList& Other);
     TStringList(TStringList&& Other) noexcept;
     TStringList& operator=(TStringList&& Other) noexcept;
-    ~TStringList() = default;
+    ~TStringList() { WipeText(); }
 
     int Count() const { return static_cast<int>(FEnds.size()); }
     // Out-of-range indexes raise std::out_of_range.
@@ -61,6 +62,7 @@ public:
 
 private:
     void CheckIndex(int Index) const;
+    void WipeText();
     uint64_t StartOf(int Index) const { return Index == 0 ? 0 : EndOf(Index - 1); }
     uint64_t EndOf(int Index) const;
     // Ends a line at the current end of the buffer.
@@ -81,4 +83,5 @@ private:
     std::vector<int> FWraps;     // for each further 4 GiB of FText, the first line that ends beyond it
     std::vector<void*> FObjects; // empty until a line gets an object
     int FReleased = 0;           // lines before this one read as empty
+    size_t FWiped = 0;           // bytes at the start of FText that are wiped already
 };

@@ -16,9 +16,7 @@ if(KELBRAXO_BUILD_GUI AND TARGET kelbraxo AND TARGET kelbraxo_app)
 endif()
 
 # Both programs on a real X server once, where the window is really raised and activated.
-find_program(XVFB_RUN xvfb-run)
-if(XVFB_RUN AND TARGET test_startup_processes)
-    add_test(NAME startup_two_programs_on_x11
-             COMMAND ${XVFB_RUN} -a $<TARGET_FILE:test_startup_processes> --gtest_filter=TTwoPrograms.SecondStart*)
-    set_tests_properties(startup_two_programs_on_x11 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 180)
+if(TARGET test_startup_processes)
+    kelbraxo_add_x11_test(startup_two_programs_on_x11
+        COMMAND $<TARGET_FILE:test_startup_processes> --gtest_filter=TTwoPrograms.SecondStart*)
 endif()

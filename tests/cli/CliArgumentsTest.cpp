@@ -84,7 +84,8 @@ TEST(ContainerPath, ReplacesOnlyTheLastComponentsExtension)
         {"archive.tar.gz", "archive.tar.vyk"},
         {"/home/me/notes.d/todo", "/home/me/notes.d/todo.vyk"},
         {"old.v1/plan.txt", "old.v1/plan.vyk"},
-        {".profile", ".profile.vyk"},
+        {".notes", ".vyk"}, // the window's rule: a leading dot starts the extension too
+        {"dir/a.md", "dir/a.vyk"},
         {"draft.", "draft.vyk"},
         {"Grüße.txt", "Grüße.vyk"},
     };

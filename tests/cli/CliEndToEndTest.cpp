@@ -247,9 +247,10 @@ TEST_F(CliEndToEnd, ReportsEachFailureByNameWithItsReason)
          "unknown container tag"},
         {"body not whole blocks", "decrypt",
          [&] { return Dir.WriteFile("cut.vyk", "VYK" + Tag + SizeField(5) + Body.substr(0, 9)); }, "damaged body"},
-        {"header cut short", "decrypt", [&] { return Dir.WriteFile("short.vyk", "VY"); }, "cannot read or write"},
+        {"header cut short", "decrypt", [&] { return Dir.WriteFile("short.vyk", "VY"); },
+         "too short to be a container"},
         {"negative size", "decrypt", [&] { return Dir.WriteFile("negative.vyk", "VYK" + Tag + SizeField(-7) + Body); },
-         "negative size -7"},
+         "damaged header (negative size)"},
         {"empty container", "decrypt", [&] { return Dir.WriteFile("nothing.vyk", "VYK" + Tag + SizeField(0)); },
          "empty container"},
         {"empty text file", "encrypt", [&] { return Dir.WriteFile("empty.txt", ""); }, "empty file"},
@@ -258,7 +259,7 @@ TEST_F(CliEndToEnd, ReportsEachFailureByNameWithItsReason)
              fs::create_directory(Dir / "blocked.vyk");
              return Dir.WriteFile("blocked.txt", "text\n");
          },
-         "cannot read or write"},
+         "is a folder, not a regular file"},
         {"already a container name", "encrypt", [&] { return Dir / "good.vyk"; }, "already has the .vyk extension"},
         {"a folder", "decrypt", [&] { return Dir.Path(); }, "is a folder"},
         {"name not valid utf-8", "encrypt", [&] { return Dir.WriteFile("bad\xFF.txt", "text\n"); }, "not valid UTF-8"},
@@ -368,34 +369,38 @@ TEST_F(CliEndToEnd, AnswersHelpVersionAndWrongCommandLines)
     EXPECT_EQ(Entries(Dir.Path()), std::vector<std::string>{});
 }
 
-TEST_F(CliEndToEnd, CtrlCDuringEncryptionLeavesNoPartialFileAndTheEarlierContainer)
+// Stopped or killed in the middle of a file, the program leaves no partial or temporary file, the
+// earlier container as it was and the text file despite --delete.
+TEST_F(CliEndToEnd, StoppedOrKilledDuringEncryptionLeavesNothingBehind)
 {
     // Close to the largest file the container allows, and sparse, so that it costs no disk space but
-    // takes long enough to encrypt that the interrupt lands in the middle.
+    // takes long enough to encrypt that the signal lands in the middle.
     auto Plain = Dir / "large.txt";
     {
         std::ofstream Create(Plain, std::ios::binary);
     }
     fs::resize_file(Plain, (uint64_t{1} << 31) - 64);
     auto Earlier = Dir.WriteFile("large.vyk", "the earlier container");
-    auto PasswordFile = Scratch.WriteFile("password", "pw\n");
     const std::vector<std::string> Before = Entries(Dir.Path());
 
-    pid_t Pid = StartCli({"encrypt", "--delete", "--password-stdin", Plain.string()}, PasswordFile);
-    // Wait until the new container is being written beside the old one.
-    bool Writing = false;
-    for (int Attempt = 0; Attempt < 20000 && !Writing; ++Attempt) {
-        Writing = Entries(Dir.Path()).size() > Before.size();
-        if (!Writing)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(Writing) << "encryption never started";
-    kill(Pid, SIGINT);
-    EXPECT_EQ(WaitForExit(Pid), 130);
+    const struct
+    {
+        int Signal;
+        int ExitStatus;
+    } Cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGKILL, -SIGKILL}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Signal);
+        TCliOnTerminal Terminal({"encrypt", "--delete", "--password-stdin", Plain.string()});
+        Terminal.Type("pw\n");
+        // The progress line shows that the container is being written.
+        ASSERT_TRUE(Terminal.WaitFor(": 1%")) << "encryption never started: " << Terminal.Shown();
+        kill(Terminal.Pid(), Case.Signal);
+        EXPECT_EQ(Terminal.Finish(), Case.ExitStatus);
 
-    EXPECT_EQ(Entries(Dir.Path()), Before);
-    EXPECT_EQ(ReadFileBytes(Earlier), "the earlier container");
-    EXPECT_EQ(fs::file_size(Plain), (uint64_t{1} << 31) - 64) << "the text file stays despite --delete";
+        EXPECT_EQ(Entries(Dir.Path()), Before);
+        EXPECT_EQ(ReadFileBytes(Earlier), "the earlier container");
+        EXPECT_EQ(fs::file_size(Plain), (uint64_t{1} << 31) - 64) << "the text file stays despite --delete";
+    }
 }
 
 TEST_F(CliEndToEnd, AsksTwiceOnTheTerminalWithoutEcho)

@@ -44,6 +44,7 @@ public:
     bool EchoOn() const;
 
     const std::string& Shown() const { return FShown; }
+    pid_t Pid() const { return FPid; }
 
 private:
     bool ReadMore();

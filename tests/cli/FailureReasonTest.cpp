@@ -3,44 +3,63 @@
 #include <set>
 
 #include "cli/FailureReason.h"
-#include "crypto/Container.h"
 
 namespace {
 
-TEST(FailureReason, EachResultHasItsOwnWords)
+TFileReport ReportOf(TFileCause Cause, TFileRole Role = frSource, TFileKind Kind = fkMissing)
 {
+    TFileReport Report;
+    Report.Cause = Cause;
+    Report.Role = Role;
+    Report.FoundKind = Kind;
+    return Report;
+}
+
+TEST(FailureReason, EachCauseHasItsOwnWords)
+{
+    TFileReport Cut = ReportOf(fcIncomplete);
+    Cut.BodySize = 48;
+    Cut.StatedSize = 10000;
     const struct
     {
         TCliCommand Command;
-        int64_t Result;
+        TFileReport Report;
         const char* Words;
     } Cases[] = {
-        {ccEncrypt, vykErrNoSource, "not found"},
-        {ccDecrypt, vykErrNoSource, "not found"},
-        {ccDecrypt, vykErrMagic, "not a container"},
-        {ccDecrypt, vykErrTag, "unknown container tag"},
-        {ccDecrypt, vykErrTransform, "damaged body"},
-        {ccEncrypt, vykErrException, "cannot read or write"},
-        {ccDecrypt, vykErrException, "cannot read or write"},
-        {ccEncrypt, 0, "empty file"},
-        {ccDecrypt, 0, "empty container"},
-        {ccDecrypt, -7, "negative size -7"},
-        {ccDecrypt, INT64_MIN, "negative size -9223372036854775808"},
+        {ccEncrypt, ReportOf(fcNotFound), "not found"},
+        {ccDecrypt, ReportOf(fcBadMagic), "not a container"},
+        {ccDecrypt, ReportOf(fcBadTag), "unknown container tag"},
+        {ccDecrypt, ReportOf(fcBodyNotBlocks), "damaged body"},
+        {ccDecrypt, ReportOf(fcNegativeSize), "damaged header (negative size)"},
+        {ccDecrypt, ReportOf(fcTooShort), "too short to be a container"},
+        {ccDecrypt, ReportOf(fcWrongPassword), "wrong password"},
+        {ccDecrypt, Cut, "damaged container (body holds 48 of 10000 bytes)"},
+        {ccEncrypt, ReportOf(fcDiskFull), "disk full"},
+        {ccEncrypt, ReportOf(fcEmpty), "empty file"},
+        {ccDecrypt, ReportOf(fcEmpty), "empty container"},
+        {ccEncrypt, ReportOf(fcNotRegular, frSource, fkFifo), "is a FIFO"},
+        {ccEncrypt, ReportOf(fcNotRegular, frTarget, fkDevice), "the container a.vyk is a device"},
+        {ccEncrypt, ReportOf(fcNoAccess, frTarget), "the container a.vyk: permission denied"},
+        {ccEncrypt, ReportOf(fcCollision), "another file of this run already writes a.vyk"},
+        {ccEncrypt, ReportOf(fcSourceChanged), "changed"},
+        {ccEncrypt, ReportOf(fcSourceIsLink), "symbolic link"},
     };
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(std::to_string(Case.Result));
-        EXPECT_NE(FailureReason(Case.Command, Case.Result).find(Case.Words), std::string::npos)
-            << FailureReason(Case.Command, Case.Result);
+        SCOPED_TRACE(Case.Words);
+        const std::string Reason = FailureReason(Case.Command, Case.Report, "a.vyk");
+        EXPECT_NE(Reason.find(Case.Words), std::string::npos) << Reason;
     }
 }
 
-TEST(FailureReason, ABlockFailureWhileEncryptingIsNotCalledADamagedBody)
+TEST(FailureReason, EveryCauseHasDistinctWords)
 {
-    EXPECT_EQ(FailureReason(ccEncrypt, vykErrTransform).find("damaged"), std::string::npos);
     std::set<std::string> Distinct;
-    for (int64_t Result : {vykErrNoSource, vykErrMagic, vykErrTag, vykErrTransform, vykErrException, int64_t{0}})
-        Distinct.insert(FailureReason(ccDecrypt, Result));
-    EXPECT_EQ(Distinct.size(), 6u);
+    for (int Cause = fcNotFound; Cause <= fcCollision; ++Cause) {
+        const std::string Reason = FailureReason(ccEncrypt, ReportOf(static_cast<TFileCause>(Cause)), "a.vyk");
+        EXPECT_NE(Reason, "failed") << Cause;
+        Distinct.insert(Reason);
+    }
+    EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcCollision - fcNotFound + 1));
 }
 
 } // namespace

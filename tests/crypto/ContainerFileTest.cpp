@@ -104,7 +104,6 @@ TEST(ContainerFiles, TextIsDecodedByMarkOrContent)
         {"windows-1252.vyk", {u"Grüße aus Köln", u"Preis: 20 €"}},
         {"utf8-bom.vyk", {u"Grüße aus Köln", u"Preis: 20 €"}},
         {"utf8-plain.vyk", {u"Grüße aus Köln", u"Preis: 20 €"}},
-        {"stated-smaller.vyk", {u"Hello"}},
         // More stated than the body holds: only the decrypted bytes, zero fill included.
         {"stated-larger.vyk", {String(u"Hello") + String(11, u'\0')}},
         {"header-only-stating-five.vyk", {}},
@@ -144,17 +143,6 @@ TEST(ContainerFiles, RoundTripsAndSizes)
     }
 }
 
-TEST(ContainerFiles, EmptyTextGivesHeaderOnlyContainerAndZero)
-{
-    TTempDir Dir;
-    const fs::path Source = Dir.WriteFile("empty.txt", "");
-    const fs::path Target = Dir / "empty.vyk";
-    EXPECT_EQ(EncryptFileToContainer(S(Source), S(Target), u"pw", nullptr), 0);
-    EXPECT_EQ(fs::file_size(Target), 15u);
-    TStringList Lines;
-    EXPECT_EQ(DecryptContainerToLines(S(Target), u"pw", Lines, nullptr), 0);
-}
-
 TEST(ContainerFiles, PasswordsSharingSixteenBytesShareTheKey)
 {
     TTempDir Dir;
@@ -164,8 +152,13 @@ TEST(ContainerFiles, PasswordsSharingSixteenBytesShareTheKey)
     TStringList Lines;
     ASSERT_EQ(DecryptContainerToLines(S(Target), u"0123456789abcdefTWO", Lines, nullptr), 10);
     EXPECT_EQ(LinesOf(Lines), std::vector<String>{u"shared key"});
-    ASSERT_EQ(DecryptContainerToLines(S(Target), u"0123456789abcdeX", Lines, nullptr), 10);
-    EXPECT_NE(LinesOf(Lines), std::vector<String>{u"shared key"});
+    // The 17th byte differs from the key's last: the fill of the 10-byte text tells the wrong password.
+    TStringList Kept;
+    Kept.Add(u"kept");
+    TFileReport Report;
+    ASSERT_EQ(DecryptContainerToLines(S(Target), u"0123456789abcdeX", Kept, nullptr, Report), 10);
+    EXPECT_EQ(Report.Cause, fcWrongPassword);
+    EXPECT_EQ(LinesOf(Kept), std::vector<String>{u"kept"});
 }
 
 TEST(ContainerFiles, PasswordOutsideTheCodePageIsRefusedForEncryptionOnly)

@@ -8,6 +8,7 @@ target_include_directories(crypto_aes_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/s
 
 kelbraxo_add_test(crypto_container_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/ContainerStreamTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ContainerFileTest.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/ContainerSafetyTest.cpp
     LIBS kelbraxo_crypto OpenSSL::Crypto)
 target_include_directories(crypto_container_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 

@@ -418,6 +418,132 @@ TEST_F(ControlTable, DuplicateNamesAddAndDelete)
     EXPECT_EQ(TableLines(*Form.FormManager1), (std::vector<String>{u"BUTTON1", u"Button1", u"Label1"}));
 }
 
+TEST_F(ControlTable, LoadedKeepsEntriesAddedBeforeIt)
+{
+    TTestForm Form;
+    TStringList Raw;
+    Raw.Add(u"Label1\t10\tAdmin");
+    Form.FormManager1->Assign(Raw);
+    Form.FormManager1->AddCtrl(u"Button1", 1001, ulStandardUser);
+    Form.FormManager1->Loaded();
+    EXPECT_EQ(TableLines(*Form.FormManager1), (std::vector<String>{u"Label1", u"Button1"}));
+    EXPECT_EQ(Form.FormManager1->GetCtrlResID(u"Button1"), 1001);
+    EXPECT_EQ(Form.FormManager1->GetCtrlUserLevel(u"Button1"), ulStandardUser);
+    EXPECT_EQ(Form.Button1->text(), Q(u"en:Button"));
+    EXPECT_EQ(Form.Label1->text(), Q(u"en:Caption"));
+}
+
+// Items a, b, c given strings z, y, x: a list that re-sorts on every new text must not hand a string
+// to the wrong item. Each item carries its original row, so the check does not depend on the order.
+TEST_F(ControlTable, SortedListGivesEachItemItsOwnString)
+{
+    TTestForm Form;
+    Form.ListBox2->clear();
+    Form.ListBox2->setSortingEnabled(true);
+    Form.ListBox2->addItems({QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")});
+    for (int Row = 0; Row < Form.ListBox2->count(); ++Row)
+        Form.ListBox2->item(Row)->setData(Qt::UserRole, Row);
+    Form.Load({u"ListBox2\t500\tAdmin"});
+
+    ASSERT_EQ(Form.ListBox2->count(), 3);
+    for (int Row = 0; Row < 3; ++Row) {
+        const QListWidgetItem* Item = Form.ListBox2->item(Row);
+        const int Original = Item->data(Qt::UserRole).toInt();
+        EXPECT_EQ(Item->text(), Q(u"en:Line ") + QString::number(Original)) << Row;
+    }
+}
+
+// The handlers run by a walk may free controls, forms and managers; the walk goes on with what is left.
+TEST_F(ControlTable, HandlersThatFreeFormsDuringANotification)
+{
+    struct TCase
+    {
+        const char* What;
+        std::vector<int> Freed; // forms freed by the first form's language handler
+    };
+    const TCase Cases[] = {
+        {"its own form", {0}},
+        {"the next form", {1}},
+        {"its own and the next form", {0, 1}},
+        {"every form", {0, 1, 2}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        std::unique_ptr<TTestForm> Forms[3] = {std::make_unique<TTestForm>("Form1"),
+                                               std::make_unique<TTestForm>("Form2"),
+                                               std::make_unique<TTestForm>("Form3")};
+        std::vector<QString> Told;
+        for (auto& Form : Forms) {
+            Form->Load({u"Label1\t10\tAdmin"});
+            const QString Name = Form->Form.objectName();
+            Form->FormManager1->SetOnLanguageChange([&Told, Name](TFormManager*) { Told.push_back(Name); });
+        }
+        Forms[0]->FormManager1->SetOnLanguageChange([&](TFormManager*) {
+            Told.push_back(QStringLiteral("Form1"));
+            for (int Index : Case.Freed)
+                Forms[Index].reset();
+        });
+
+        TFormManager Trigger(nullptr);
+        Trigger.SetLanguage(lgGerman);
+
+        std::vector<QString> Expected{QStringLiteral("Form1")};
+        for (int Index = 1; Index < 3; ++Index) {
+            if (Forms[Index] == nullptr)
+                continue;
+            Expected.push_back(Forms[Index]->Form.objectName());
+            EXPECT_EQ(Forms[Index]->Label1->text(), Q(u"de:Caption"));
+        }
+        EXPECT_EQ(Told, Expected);
+        Trigger.SetLanguage(lgEnglish);
+    }
+}
+
+TEST_F(ControlTable, HandlersThatFreeControlsDuringAWalk)
+{
+    // A level handler frees a control that the walk has yet to reach: the rest are still reported.
+    {
+        TTestForm Form;
+        Form.Load({u"Button1\t0\tAdmin", u"ListBox1\t0\tAdmin", u"ListBox2\t0\tAdmin"});
+        std::vector<QString> Reported;
+        Form.FormManager1->SetOnLevelChange([&](TFormManager*, QWidget* Control, bool) {
+            Reported.push_back(Control->objectName());
+            if (Control == Form.Button1)
+                delete Form.ListBox1;
+        });
+        SetLevel(*Form.FormManager1, ulSimpleUser);
+        EXPECT_EQ(Reported, (std::vector<QString>{QStringLiteral("Button1"), QStringLiteral("ListBox2")}));
+    }
+    // A level handler frees its own form: the walk ends there, and the user event is not raised for it.
+    {
+        auto Form = std::make_unique<TTestForm>();
+        Form->Load({u"Button1\t0\tAdmin", u"Label1\t0\tAdmin", u"ListBox2\t0\tAdmin"});
+        std::vector<QString> Reported;
+        int UserEvents = 0;
+        Form->FormManager1->SetOnUserChange([&](TFormManager*) { ++UserEvents; });
+        Form->FormManager1->SetOnLevelChange([&](TFormManager*, QWidget* Control, bool) {
+            Reported.push_back(Control->objectName());
+            Form.reset();
+        });
+        TFormManager Trigger(nullptr);
+        SetLevel(Trigger, ulSimpleUser);
+        EXPECT_EQ(Reported, std::vector<QString>{QStringLiteral("Button1")});
+        EXPECT_EQ(UserEvents, 0);
+    }
+    // Applying a string makes a menu item signal a change, whose handler frees a list still to come.
+    {
+        TTestForm Form;
+        QObject::connect(Form.MenuItem1, &QAction::changed, Form.MenuItem1, [&] {
+            delete Form.ListBox1;
+            Form.ListBox1 = nullptr;
+        });
+        Form.Load({u"MenuItem1\t10\tAdmin", u"ListBox1\t100\tAdmin", u"ListBox2\t500\tAdmin"});
+        EXPECT_EQ(Form.ListBox1, nullptr);
+        EXPECT_EQ(Form.MenuItem1->text(), Q(u"en:Caption"));
+        EXPECT_EQ(Form.ListItems(Form.ListBox2), (QStringList{Q(u"en:Line 0"), Q(u"en:Line 1"), Q(u"en:Line 2")}));
+    }
+}
+
 TEST_F(ControlTable, AssignCopiesTablesWithFreshItems)
 {
     TTestForm Source;

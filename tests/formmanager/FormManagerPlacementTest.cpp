@@ -245,6 +245,80 @@ TEST_F(FormManagerPlacement, RectangleThatIsEmptyOrInvertedAppliesNothing)
     }
 }
 
+TEST_F(FormManagerPlacement, FlatOrUpsideDownRectangleTakesTheSmallestHeight)
+{
+    const struct
+    {
+        const char* Label;
+        int32_t Bottom;
+    } Cases[] = {{"bottom equals top", 100}, {"bottom above top", 40}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        TTempHive CaseHive;
+        Store(AppKey, {{u"WinShowCmd", 1},
+                       {u"WinNormPosLeft", 30},
+                       {u"WinNormPosTop", 100},
+                       {u"WinNormPosRight", 230},
+                       {u"WinNormPosBottom", Case.Bottom}});
+        QWidget Window;
+        DesignedWindow(Window);
+        Window.setMinimumHeight(70);
+        TFormManager::ReadPlacement(&Window);
+        EXPECT_EQ(Placed(Window), QRect(30, 100, 200, 70));
+    }
+}
+
+// Whatever was stored (another screen, another scale factor, a damaged value), the window comes up inside
+// the available area with its title bar on screen, and is never made larger than that area.
+TEST_F(FormManagerPlacement, RestoredWindowFitsTheScreen)
+{
+    const QRect Area = QApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char* Label;
+        int32_t Left;
+        int32_t Top;
+        int32_t Right;
+        int32_t Bottom;
+        int32_t ShowCmd;
+    } Cases[] = {
+        {"huge size", 5, 5, 5 + 0x100000, 5 + 0x100000, 1},
+        {"saved at twice the scale", Area.x() + Area.width() / 4, Area.y() + Area.height() / 4,
+         Area.x() + Area.width() * 2, Area.y() + Area.height() * 2, 1},
+        {"title bar above the screen", Area.x() + 10, Area.y() - 5000, Area.x() + 210, Area.y() - 4850, 1},
+        {"hanging off the bottom right", Area.right() - 50, Area.bottom() - 20, Area.right() + 250, Area.bottom() + 180,
+         1},
+        {"the whole coordinate range", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 1},
+        {"huge and maximised", 5, 5, 5 + 0x100000, 5 + 0x100000, 3},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        TTempHive CaseHive;
+        Store(AppKey, {{u"WinShowCmd", Case.ShowCmd},
+                       {u"WinNormPosLeft", Case.Left},
+                       {u"WinNormPosTop", Case.Top},
+                       {u"WinNormPosRight", Case.Right},
+                       {u"WinNormPosBottom", Case.Bottom}});
+        QWidget Window;
+        DesignedWindow(Window);
+        TFormManager::ReadPlacement(&Window);
+        EXPECT_LE(Window.width(), Area.width());
+        EXPECT_LE(Window.height(), Area.height());
+
+        ShowAndWait(Window);
+        if (Case.ShowCmd == 3) {
+            WaitUntil([&] { return Window.isMaximized(); });
+            Window.showNormal();
+        }
+        const auto Fits = [&] {
+            return Window.windowState() == Qt::WindowNoState && Area.contains(Window.frameGeometry());
+        };
+        WaitUntil(Fits);
+        EXPECT_TRUE(Fits()) << "frame " << Window.frameGeometry().x() << "," << Window.frameGeometry().y() << " "
+                            << Window.frameGeometry().width() << "x" << Window.frameGeometry().height();
+    }
+}
+
 TEST_F(FormManagerPlacement, BadStoredValuesRaiseAndApplyNothing)
 {
     const struct

@@ -113,7 +113,7 @@ TEST(FileStream, WriteErrorsSurfaceAtFlushAndStick)
     // Every write to /dev/full fails with "no space left", like a full disk.
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    TFileStream Stream("/dev/full", fmOpenReadWrite, false);
+    TFileStream Stream("/dev/full", fmOpenReadWrite, false, true);
     EXPECT_EQ(Stream.Write("0123456789abcdef", 16), 16); // buffered, not yet known
     EXPECT_FALSE(Stream.Flush());
     EXPECT_TRUE(Stream.Failed());
@@ -121,7 +121,7 @@ TEST(FileStream, WriteErrorsSurfaceAtFlushAndStick)
     EXPECT_FALSE(Stream.Sync());
     EXPECT_FALSE(Stream.Close());
 
-    TFileStream Large("/dev/full", fmOpenReadWrite, false);
+    TFileStream Large("/dev/full", fmOpenReadWrite, false, true);
     const std::string Big = Pattern(200000);
     EXPECT_EQ(Large.Write(Big.data(), static_cast<int64_t>(Big.size())), 0);
     EXPECT_FALSE(Large.Close());
@@ -133,10 +133,11 @@ TEST(AtomicFile, CommitReplacesAndAbortKeepsTheEarlierFile)
     const fs::path Target = Dir.WriteFile("out.vyk", "earlier");
     ::chmod(Target.c_str(), 0640);
     {
+        // Unnamed while it is written: a killed process leaves nothing.
         TAtomicFileWriter Writer(Target);
         Writer.Stream().WriteBuffer("abandoned", 9);
-        EXPECT_TRUE(fs::exists(Writer.TemporaryPath()));
-        EXPECT_EQ(Writer.TemporaryPath().parent_path(), Dir.Path());
+        EXPECT_TRUE(Writer.TemporaryPath().empty());
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 1);
     }
     EXPECT_EQ(ReadFileBytes(Target), "earlier");
     {
@@ -163,6 +164,33 @@ TEST(AtomicFile, CommitReplacesAndAbortKeepsTheEarlierFile)
         Names.push_back(Entry.path().filename().string());
     std::sort(Names.begin(), Names.end());
     EXPECT_EQ(Names, (std::vector<std::string>{"fresh.vyk", "out.vyk"}));
+}
+
+// Where the file system has no unnamed files, a hidden temporary name beside the target is used; it is
+// short enough for a target whose name is at the limit, and gone on every way out.
+TEST(AtomicFile, TemporaryNamesFitAndAreCleanedUp)
+{
+    TTempDir Dir;
+    for (const std::string& Name : {std::string("out.vyk"), std::string(251, 'n') + ".vyk"}) {
+        SCOPED_TRACE(Name.size());
+        const fs::path Target = Dir.WriteFile(Name, "earlier");
+        {
+            TAtomicFileWriter Writer(Target, false);
+            Writer.Stream().WriteBuffer("abandoned", 9);
+            EXPECT_TRUE(fs::exists(Writer.TemporaryPath()));
+            EXPECT_EQ(Writer.TemporaryPath().parent_path(), Dir.Path());
+            EXPECT_EQ(Writer.TemporaryPath().filename().string().front(), '.');
+        }
+        EXPECT_EQ(ReadFileBytes(Target), "earlier");
+        {
+            TAtomicFileWriter Writer(Target, false);
+            Writer.Stream().WriteBuffer("new", 3);
+            EXPECT_TRUE(Writer.Commit());
+        }
+        EXPECT_EQ(ReadFileBytes(Target), "new");
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 1);
+        fs::remove(Target);
+    }
 }
 
 TEST(AtomicFile, MissingFolderRaises)

@@ -4,6 +4,7 @@
 
 #include "ScopedEnv.h"
 #include "platform/Registry.h"
+#include "platform/RegistryHive.h"
 
 namespace fs = std::filesystem;
 
@@ -59,6 +60,8 @@ TEST(RegistryHiveFile, ReadsAFileAsRegeditWritesIt)
     EXPECT_EQ(Registry.ReadInteger(u"DeleteAfterEncrypt"), 1);
 }
 
+// Keys above one with values are not written as sections of their own: importing the section
+// creates them.
 TEST(RegistryHiveFile, WritesReadableRegText)
 {
     TTempHive Hive;
@@ -74,14 +77,6 @@ TEST(RegistryHiveFile, WritesReadableRegText)
         Registry.WriteInteger(u"", -2);
     }
     EXPECT_EQ(ReadFileBytes(UserHive(Hive)), "Windows Registry Editor Version 5.00\n"
-                                             "\n"
-                                             "[HKEY_CURRENT_USER\\Software]\n"
-                                             "\n"
-                                             "[HKEY_CURRENT_USER\\Software\\Brelmacore]\n"
-                                             "\n"
-                                             "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo]\n"
-                                             "\n"
-                                             "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0]\n"
                                              "\n"
                                              "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0\\Options]\n"
                                              "\"DeleteAfterEncrypt\"=dword:00000001\n"
@@ -137,6 +132,103 @@ TEST(RegistryHiveFile, DamagedHiveReadsEmptyAndIsMovedAsideOnTheNextWrite)
         ASSERT_TRUE(Registry.OpenKey(AppKey, false));
         EXPECT_EQ(Registry.ReadInteger(u"After"), 1);
     }
+}
+
+// A FIFO or folder in the hive's place would block start-up or fail every write: it is damaged, read
+// as empty without waiting, and moved aside by the next write.
+TEST(RegistryHiveFile, AHiveThatIsNoRegularFileIsDamaged)
+{
+    for (const bool Fifo : {true, false}) {
+        SCOPED_TRACE(Fifo ? "FIFO" : "folder");
+        TTempHive Hive;
+        fs::create_directories(UserHive(Hive).parent_path());
+        if (Fifo)
+            ASSERT_EQ(::mkfifo(UserHive(Hive).c_str(), 0600), 0);
+        else
+            fs::create_directory(UserHive(Hive));
+        {
+            TRegistry Registry(KEY_READ);
+            EXPECT_FALSE(Registry.OpenKey(AppKey, false));
+        }
+        {
+            TRegistry Registry(KEY_WRITE);
+            ASSERT_TRUE(Registry.OpenKey(AppKey, true));
+            Registry.WriteInteger(u"After", 1);
+        }
+        EXPECT_EQ(DamagedCopies(Hive).size(), 1u);
+        TRegistry Registry(KEY_READ);
+        ASSERT_TRUE(Registry.OpenKey(AppKey, false));
+        EXPECT_EQ(Registry.ReadInteger(u"After"), 1);
+    }
+}
+
+std::string DeepKeyHive(size_t Levels, size_t NameLength)
+{
+    std::string Path = "HKEY_CURRENT_USER";
+    for (size_t Level = 0; Level < Levels; ++Level)
+        Path += "\\" + std::string(NameLength, static_cast<char>('a' + Level % 26));
+    return "Windows Registry Editor Version 5.00\n\n[" + Path + "]\n\"Deep\"=dword:00000007\n";
+}
+
+// Key names of up to 255 characters and paths of up to 512 levels, as the modelled system allows;
+// beyond them the hive is damaged and moved aside, never lost. A deep key is saved as one section.
+TEST(RegistryHiveFile, KeysWithinTheSystemsLimitsOnly)
+{
+    const struct
+    {
+        const char* Label;
+        size_t Levels;
+        size_t NameLength;
+        bool Valid;
+    } Cases[] = {
+        {"512 levels", 512, 1, true},
+        {"513 levels", 513, 1, false},
+        {"names of 255 characters", 3, 255, true},
+        {"a name of 256 characters", 3, 256, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Label);
+        TTempHive Hive;
+        const std::string Text = DeepKeyHive(Case.Levels, Case.NameLength);
+        WriteHiveText(Hive, Text);
+        {
+            TRegistry Registry(KEY_WRITE);
+            ASSERT_TRUE(Registry.OpenKey(AppKey, true));
+            Registry.WriteInteger(u"After", 1);
+        }
+        const std::string Saved = ReadFileBytes(UserHive(Hive));
+        if (Case.Valid) {
+            EXPECT_TRUE(DamagedCopies(Hive).empty());
+            EXPECT_NE(Saved.find(Text.substr(Text.find('['))), std::string::npos);
+            EXPECT_EQ(std::count(Saved.begin(), Saved.end(), '['), 2) << "the deep key and the application key";
+        } else {
+            ASSERT_EQ(DamagedCopies(Hive).size(), 1u);
+            EXPECT_EQ(ReadFileBytes(DamagedCopies(Hive).front()), Text);
+        }
+    }
+    THive Direct;
+    EXPECT_EQ(Direct.CreateKey(String(256, u'x')), nullptr);
+}
+
+// A wide key: many values in one key keep their order and are found by name in any case.
+TEST(RegistryHiveFile, AWideKeyRoundTrips)
+{
+    THive Source;
+    TRegKey* Key = Source.CreateKey(AppKey);
+    ASSERT_NE(Key, nullptr);
+    for (uint8_t V = 0; V < 200; ++V) {
+        const std::string Name = "Value" + std::to_string(V);
+        THive::SetValue(*Key, String(Name.begin(), Name.end()), REG_BINARY, {V});
+    }
+    THive::SetValue(*Key, u"VALUE7", REG_BINARY, {0xFF}); // the same value, another case
+    const auto Parsed = THive::Parse(Source.Serialize("HKEY_CURRENT_USER"), "HKEY_CURRENT_USER");
+    ASSERT_TRUE(Parsed);
+    const TRegKey* Read = Parsed->FindKey(u"software\\BRELMACORE\\Kelbraxo\\1.0");
+    ASSERT_NE(Read, nullptr);
+    ASSERT_EQ(Read->Values.size(), 200u);
+    EXPECT_EQ(Read->Values[199].Name, u"Value199");
+    EXPECT_EQ(THive::FindValue(*Read, u"value7")->Data, std::vector<uint8_t>{0xFF});
+    EXPECT_EQ(Parsed->KeyPath(*Read), AppKey);
 }
 
 TEST(RegistryHiveFile, EmptyFileIsAnEmptyHive)

@@ -7,9 +7,5 @@ if(KELBRAXO_BUILD_GUI)
         LIBS kelbraxo_desktop_platform GUI)
 
     # The same on a real X server, where Escape is read from the X keyboard state.
-    find_program(XVFB_RUN xvfb-run)
-    if(XVFB_RUN)
-        add_test(NAME desktop_keystate_on_x11 COMMAND ${XVFB_RUN} -a $<TARGET_FILE:test_desktop_keystate>)
-        set_tests_properties(desktop_keystate_on_x11 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 120)
-    endif()
+    kelbraxo_add_x11_test(desktop_keystate_on_x11 COMMAND $<TARGET_FILE:test_desktop_keystate>)
 endif()

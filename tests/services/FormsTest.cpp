@@ -98,6 +98,21 @@ TEST_F(TagDriven, StringsByTag)
     EXPECT_EQ(Form.windowTitle(), Q(u"en:Caption"));
 }
 
+TEST_F(TagDriven, SortedListGivesEachItemItsOwnString)
+{
+    QWidget Form;
+    auto* List = Named<QListWidget>(&Form, "ListBox1", 500);
+    List->setSortingEnabled(true);
+    List->addItems({QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")});
+    for (int Row = 0; Row < List->count(); ++Row)
+        List->item(Row)->setData(Qt::UserRole, Row);
+    TLanguageManager().SetStringResources(&Form);
+    for (int Row = 0; Row < List->count(); ++Row) {
+        const QListWidgetItem* Item = List->item(Row);
+        EXPECT_EQ(Item->text(), Q(u"en:Line ") + QString::number(Item->data(Qt::UserRole).toInt())) << Row;
+    }
+}
+
 TEST_F(TagDriven, LevelsByTag)
 {
     struct TCase

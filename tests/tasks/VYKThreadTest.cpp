@@ -215,41 +215,48 @@ TEST(ThreadComp, EarlyEndsStillEndTheWorkerWithoutRunningTheEvent)
     }
 }
 
-TEST(ThreadComp, QueuedCallAfterStopRunsOnceButNeverReachesAFreedComponent)
+TEST(ThreadComp, CallQueuedBeforeStopOrFreeNeverRuns)
 {
-    struct TCase
-    {
-        const char* Name;
-        bool Destroy;
-        int ExpectedCalls;
-    };
-    // After a Stop from outside, a call the worker had already queued still runs, with Running false.
-    // After freeing, it must not run at all: its Sender would be gone.
-    const TCase Cases[] = {{"stopped", false, 1}, {"freed", true, 0}};
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
+    // The worker had already queued its call when the run ended from outside: a stopped run's event
+    // runs no more, and a freed component's Sender would be gone.
+    for (const bool Destroy : {false, true}) {
+        SCOPED_TRACE(Destroy ? "freed" : "stopped");
         TTerminations Ended;
         int Calls = 0;
-        bool RunningSeen = true;
         auto Comp = std::make_unique<TThreadComp>();
-        TThreadComp* Raw = Comp.get();
         Comp->OnTerminate = Ended.Handler();
-        Comp->Start([&](TObject* Sender) {
-            ++Calls;
-            EXPECT_EQ(Sender, Raw);
-            RunningSeen = dynamic_cast<TThreadComp*>(Sender)->Running();
-        });
+        Comp->Start([&](TObject*) { ++Calls; });
         BlockMainThreadPastOneTick();
-        if (Case.Destroy)
+        if (Destroy)
             Comp.reset();
         else
             Comp->Stop();
         ASSERT_TRUE(ProcessUntil([&] { return Ended.Count == 1; }));
-        EXPECT_EQ(Calls, Case.ExpectedCalls);
-        if (Calls > 0) {
-            EXPECT_FALSE(RunningSeen);
-        }
+        EXPECT_EQ(Calls, 0);
     }
+}
+
+TEST(ThreadComp, CallQueuedByAnOldWorkerLeavesANewerRunAlone)
+{
+    TThreadComp Comp;
+    TTerminations Ended;
+    Comp.OnTerminate = Ended.Handler();
+    int OldCalls = 0;
+    int NewCalls = 0;
+    const auto StopsItsRun = [](int& Calls) {
+        return [&Calls](TObject* Sender) {
+            ++Calls;
+            dynamic_cast<TThreadComp*>(Sender)->Stop();
+        };
+    };
+    Comp.Start(StopsItsRun(OldCalls));
+    BlockMainThreadPastOneTick();
+    Comp.Stop();
+    Comp.Start(StopsItsRun(NewCalls));
+    ASSERT_TRUE(ProcessUntil([&] { return Ended.Count == 2; }));
+    EXPECT_EQ(OldCalls, 0);
+    EXPECT_EQ(NewCalls, 1);
+    EXPECT_FALSE(Comp.Running());
 }
 
 TEST(ThreadComp, EventMayFreeItsComponent)

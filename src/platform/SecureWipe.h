@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Overwrites memory that held a password or decrypted text before it is given back, in a way the
+// compiler may not drop as a store to memory that is about to be freed.
+void SecureWipe(void* Data, std::size_t Size);
+
+// Wipes the whole of a secret's characters and empties it.
+template <typename TChar> void WipeSecret(std::basic_string<TChar>& Secret)
+{
+    SecureWipe(Secret.data(), Secret.size() * sizeof(TChar));
+    Secret.clear();
+}

@@ -1,0 +1,424 @@
+// Hostile and unlucky conditions, each tried through the real program as a user would meet them; every
+// row compares the folder's files before and after, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "CliProcess.h"
+#include "TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every entry with its bytes, where a link points, or what kind of special file it is.
+std::map<std::string, std::string> Snapshot(const fs::path& Folder)
+{
+    std::map<std::string, std::string> Entries;
+    for (const auto& Entry : fs::directory_iterator(Folder)) {
+        const std::string Name = Entry.path().filename().string();
+        if (Entry.is_symlink())
+            Entries[Name] = "link to " + fs::read_symlink(Entry.path()).string();
+        else if (Entry.is_regular_file())
+            Entries[Name] = ReadFileBytes(Entry.path());
+        else if (Entry.is_directory())
+            Entries[Name] = "(folder)";
+        else
+            Entries[Name] = "(special)";
+    }
+    return Entries;
+}
+
+std::string SizeField(int64_t Size)
+{
+    std::string Field(8, '\0');
+    for (int I = 0; I < 8; ++I)
+        Field[I] = static_cast<char>(static_cast<uint64_t>(Size) >> (8 * I));
+    return Field;
+}
+
+struct TCase
+{
+    const char* Name;
+    // Makes the files and gives the arguments after the command's options.
+    std::function<std::vector<std::string>(const TTempDir&)> Prepare;
+    const char* Command;
+    bool Delete;
+    int ExitStatus;
+    std::string Reason; // in the error output; empty when none is expected
+    // Names whose entries change: "" when they must be gone, otherwise the text that the container
+    // of that name must hold.
+    std::map<std::string, std::string> Changed;
+};
+
+class CliSafety : public testing::Test
+{
+protected:
+    TCliRun Run(const std::vector<std::string>& Args, const std::string& Input = "pw\n")
+    {
+        return RunCli(Args, Input, Scratch.Path());
+    }
+
+    std::string Decrypted(const fs::path& Container)
+    {
+        const TCliRun Result = Run({"decrypt", "--password-stdin", Container.string()});
+        EXPECT_EQ(Result.ExitStatus, 0) << Result.Err;
+        return Result.Out;
+    }
+
+    std::string Container(const TTempDir& Dir, const std::string& Text)
+    {
+        const fs::path Plain = Dir.WriteFile("made.tmp", Text);
+        EXPECT_EQ(Run({"encrypt", "--password-stdin", Plain.string()}).ExitStatus, 0);
+        std::string Bytes = ReadFileBytes(Dir / "made.vyk");
+        fs::remove(Plain);
+        fs::remove(Dir / "made.vyk");
+        return Bytes;
+    }
+
+    void Check(const std::vector<TCase>& Cases)
+    {
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(Case.Name);
+            TTempDir Dir;
+            std::vector<std::string> Args{Case.Command, "--password-stdin"};
+            if (Case.Delete)
+                Args.push_back("--delete");
+            for (const std::string& File : Case.Prepare(Dir))
+                Args.push_back(File);
+            auto Before = Snapshot(Dir.Path());
+            const TCliRun Result = Run(Args);
+            EXPECT_EQ(Result.ExitStatus, Case.ExitStatus) << Result.Err;
+            if (Case.Reason.empty()) {
+                EXPECT_EQ(Result.Err, "");
+            } else {
+                EXPECT_NE(Result.Err.find(Case.Reason), std::string::npos) << Result.Err;
+            }
+            if (Case.ExitStatus != 0 && std::string(Case.Command) == "decrypt") {
+                EXPECT_EQ(Result.Out, "") << "no text of a failed decryption is shown";
+            }
+
+            auto After = Snapshot(Dir.Path());
+            for (const auto& [Name, Text] : Case.Changed) {
+                if (Text.empty()) {
+                    EXPECT_EQ(After.count(Name), 0u) << Name << " should be gone";
+                } else {
+                    EXPECT_EQ(After.count(Name), 1u) << Name << " should be there";
+                    EXPECT_EQ(Decrypted(Dir / Name), Text) << Name;
+                }
+                Before.erase(Name);
+                After.erase(Name);
+            }
+            EXPECT_EQ(After, Before);
+        }
+    }
+
+    TTempDir Scratch;
+};
+
+TEST_F(CliSafety, NoTextOrContainerIsLost)
+{
+    Check({
+        {"an empty text keeps the earlier container",
+         [&](const TTempDir& Dir) {
+             Dir.WriteFile("e.vyk", Container(Dir, "precious\n"));
+             return std::vector<std::string>{Dir.WriteFile("e.txt", "").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "empty file",
+         {}},
+        {"a file under /proc keeps the earlier container",
+         [&](const TTempDir& Dir) {
+             Dir.WriteFile("stat.vyk", Container(Dir, "precious\n"));
+             fs::create_symlink("/proc/self/stat", Dir / "stat.txt");
+             return std::vector<std::string>{(Dir / "stat.txt").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "empty file",
+         {}},
+        {"a.txt and a.md share a container",
+         [](const TTempDir& Dir) {
+             return std::vector<std::string>{Dir.WriteFile("a.txt", "first\n").string(),
+                                             Dir.WriteFile("a.md", "second\n").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "another file of this run already writes",
+         {{"a.txt", ""}, {"a.vyk", "first\n"}}},
+        {"a.txt and a.TXT share a container",
+         [](const TTempDir& Dir) {
+             return std::vector<std::string>{Dir.WriteFile("a.txt", "first\n").string(),
+                                             Dir.WriteFile("a.TXT", "second\n").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "another file of this run already writes",
+         {{"a.txt", ""}, {"a.vyk", "first\n"}}},
+        {"the same text named twice",
+         [](const TTempDir& Dir) {
+             const fs::path Text = Dir.WriteFile("a.txt", "once\n");
+             return std::vector<std::string>{Text.string(), (Dir.Path() / "." / "a.txt").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "another file of this run already writes",
+         {{"a.txt", ""}, {"a.vyk", "once\n"}}},
+        {"a text behind a link is encrypted, the link not deleted",
+         [](const TTempDir& Dir) {
+             Dir.WriteFile("real.txt", "where the text is\n");
+             fs::create_symlink("real.txt", Dir / "link.txt");
+             return std::vector<std::string>{(Dir / "link.txt").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "symbolic link",
+         {{"link.vyk", "where the text is\n"}}},
+        {"a text whose container name is 255 bytes long",
+         [](const TTempDir& Dir) {
+             return std::vector<std::string>{Dir.WriteFile(std::string(251, 'n') + ".txt", "long\n").string()};
+         },
+         "encrypt",
+         true,
+         0,
+         "",
+         {{std::string(251, 'n') + ".txt", ""}, {std::string(251, 'n') + ".vyk", "long\n"}}},
+    });
+}
+
+TEST_F(CliSafety, SpecialFilesAreRefusedAtOnce)
+{
+    const auto Fifo = [](const fs::path& Path) { EXPECT_EQ(::mkfifo(Path.c_str(), 0600), 0); };
+    Check({
+        {"a FIFO as the text",
+         [&](const TTempDir& Dir) {
+             Fifo(Dir / "f.txt");
+             return std::vector<std::string>{(Dir / "f.txt").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "is a FIFO, not a regular file",
+         {}},
+        {"a text that links to /dev/zero",
+         [](const TTempDir& Dir) {
+             fs::create_symlink("/dev/zero", Dir / "z.txt");
+             return std::vector<std::string>{(Dir / "z.txt").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "is a device, not a regular file",
+         {}},
+        {"a folder as the text",
+         [](const TTempDir& Dir) {
+             fs::create_directory(Dir / "d.txt");
+             return std::vector<std::string>{(Dir / "d.txt").string()};
+         },
+         "encrypt",
+         false,
+         1,
+         "is a folder, not a regular file",
+         {}},
+        {"a container name that links to /dev/null",
+         [](const TTempDir& Dir) {
+             fs::create_symlink("/dev/null", Dir / "n.vyk");
+             return std::vector<std::string>{Dir.WriteFile("n.txt", "text\n").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "n.vyk is a device, not a regular file",
+         {}},
+        {"a FIFO as the container name",
+         [&](const TTempDir& Dir) {
+             Fifo(Dir / "n.vyk");
+             return std::vector<std::string>{Dir.WriteFile("n.txt", "text\n").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "n.vyk is a FIFO, not a regular file",
+         {}},
+        {"a FIFO as the container to read",
+         [&](const TTempDir& Dir) {
+             Fifo(Dir / "c.vyk");
+             return std::vector<std::string>{(Dir / "c.vyk").string()};
+         },
+         "decrypt",
+         false,
+         1,
+         "is a FIFO, not a regular file",
+         {}},
+        {"a container that links to /dev/zero",
+         [](const TTempDir& Dir) {
+             fs::create_symlink("/dev/zero", Dir / "z.vyk");
+             return std::vector<std::string>{(Dir / "z.vyk").string()};
+         },
+         "decrypt",
+         false,
+         1,
+         "is a device, not a regular file",
+         {}},
+    });
+    struct stat Info
+    {
+    };
+    ASSERT_EQ(::stat("/dev/null", &Info), 0);
+    EXPECT_TRUE(S_ISCHR(Info.st_mode)) << "/dev/null is still the device";
+}
+
+TEST_F(CliSafety, DamagedContainersAreNamedAndShowNothing)
+{
+    TTempDir Maker;
+    const std::string Whole = Container(Maker, std::string(99, 'x') + "\n");
+    const std::string Header = Whole.substr(0, 7);
+    const auto Write = [](const std::string& Bytes) {
+        return
+            [Bytes](const TTempDir& Dir) { return std::vector<std::string>{Dir.WriteFile("c.vyk", Bytes).string()}; };
+    };
+    Check({
+        {"whole", Write(Whole), "decrypt", false, 0, "", {}},
+        {"cut on a block boundary",
+         Write(Whole.substr(0, 15 + 48)),
+         "decrypt",
+         false,
+         1,
+         "damaged container (body holds 48 of 100 bytes)",
+         {}},
+        {"stating more than the body holds",
+         Write(Header + SizeField(200) + Whole.substr(15)),
+         "decrypt",
+         false,
+         1,
+         "damaged container (body holds 112 of 200 bytes)",
+         {}},
+        {"negative size",
+         Write(Header + SizeField(-10) + Whole.substr(15)),
+         "decrypt",
+         false,
+         1,
+         "damaged header (negative size)",
+         {}},
+        {"fourteen bytes", Write(Whole.substr(0, 14)), "decrypt", false, 1, "too short to be a container", {}},
+        {"empty file", Write(""), "decrypt", false, 1, "too short to be a container", {}},
+    });
+    TTempDir Dir;
+    const fs::path Path = Dir.WriteFile("c.vyk", Whole);
+    const TCliRun Wrong = Run({"decrypt", "--password-stdin", Path.string()}, "not the password\n");
+    EXPECT_EQ(Wrong.ExitStatus, 1);
+    EXPECT_NE(Wrong.Err.find("wrong password"), std::string::npos) << Wrong.Err;
+    EXPECT_EQ(Wrong.Out, "");
+}
+
+// Text appended while a large file is encrypted is neither lost nor deleted with --delete.
+TEST_F(CliSafety, ATextThatGrowsWhileEncryptedIsKept)
+{
+    TTempDir Dir;
+    const fs::path Plain = Dir / "grows.txt";
+    {
+        std::ofstream Create(Plain, std::ios::binary);
+    }
+    fs::resize_file(Plain, uint64_t{256} << 20); // sparse
+    TCliOnTerminal Terminal({"encrypt", "--delete", "--password-stdin", Plain.string()});
+    Terminal.Type("pw\n");
+    ASSERT_TRUE(Terminal.WaitFor(": 1%")) << Terminal.Shown();
+    std::ofstream(Plain, std::ios::app) << "appended\n";
+    EXPECT_EQ(Terminal.Finish(), 1);
+    EXPECT_NE(Terminal.Shown().find("changed while it was read"), std::string::npos) << Terminal.Shown();
+    EXPECT_EQ(fs::file_size(Plain), (uint64_t{256} << 20) + 9);
+    EXPECT_TRUE(fs::exists(Dir / "grows.vyk"));
+}
+
+// A small file system of its own, where the program is allowed to mount one (as root); unmounted at the end.
+class TSmallFileSystem
+{
+public:
+    explicit TSmallFileSystem(const fs::path& Where) : FWhere(Where)
+    {
+        FMounted = ::mount("tmpfs", Where.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~TSmallFileSystem()
+    {
+        if (FMounted)
+            ::umount2(FWhere.c_str(), MNT_DETACH);
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+    bool Mounted() const { return FMounted; }
+
+private:
+    fs::path FWhere;
+    bool FMounted = false;
+};
+
+TEST_F(CliSafety, AFullDiskKeepsTheTextAndTheEarlierContainer)
+{
+    TTempDir Dir;
+    TSmallFileSystem Small(Dir.Path());
+    if (!Small.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    std::string Text;
+    for (int Line = 0; Text.size() < 40000; ++Line)
+        Text += "line " + std::to_string(Line) + " of a text that fills most of the disk\n";
+    const fs::path Plain = Dir.WriteFile("big.txt", Text);
+    Dir.WriteFile("big.vyk", "the earlier container");
+    const auto Before = Snapshot(Dir.Path());
+    const TCliRun Result = Run({"encrypt", "--password-stdin", "--delete", Plain.string()});
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_NE(Result.Err.find("disk full"), std::string::npos) << Result.Err;
+    EXPECT_EQ(Snapshot(Dir.Path()), Before);
+}
+
+// A non-dumpable process writes no core and its /proc entries belong to root, so that no other process
+// of the user can read its memory. Run as root, the program is started as "nobody" to tell the two apart.
+TEST(CliProtection, TheProgramRunsNonDumpable)
+{
+    int Pipe[2];
+    ASSERT_EQ(::pipe(Pipe), 0);
+    const pid_t Pid = ::fork();
+    ASSERT_GE(Pid, 0);
+    if (Pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(126);
+        ::dup2(Pipe[0], STDIN_FILENO);
+        ::close(Pipe[1]);
+        ::execl(CliBinary(), "kelbraxo-cli", "decrypt", "--password-stdin", "/nonexistent.vyk", nullptr);
+        ::_exit(127);
+    }
+    ::close(Pipe[0]);
+    const std::string Proc = "/proc/" + std::to_string(Pid);
+    bool Protected = false;
+    for (int Attempt = 0; Attempt < 5000 && !Protected; ++Attempt) {
+        struct stat Info
+        {
+        };
+        std::string CommandLine;
+        std::getline(std::ifstream(Proc + "/cmdline"), CommandLine);
+        Protected = CommandLine.find("decrypt") != std::string::npos && ::stat((Proc + "/fd").c_str(), &Info) == 0 &&
+                    Info.st_uid == 0;
+        if (!Protected)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(Pipe[1]); // the program reads no password and ends
+    int Status = 0;
+    ::waitpid(Pid, &Status, 0);
+    EXPECT_TRUE(Protected) << "the program's memory is open to other processes of its user";
+}
+
+} // namespace
