@@ -62,6 +62,7 @@ TBlockResult TransformFullBlocks(TSource& Source, TDest& Dest, int64_t& Count, c
                                  TBlocksFunction Transform, const TProgressProc& Progress)
 {
     const bool Reporting = static_cast<bool>(Progress);
+    const TKeyStateSource& Keys = CurrentKeyStateSource(); // IsKeyDown without its two calls
     alignas(16) uint8_t Input[BatchBlocks * 16];
     alignas(16) uint8_t Output[BatchBlocks * 16];
     while (Count >= 16) {
@@ -81,7 +82,7 @@ TBlockResult TransformFullBlocks(TSource& Source, TDest& Dest, int64_t& Count, c
                 Source.SetPosition(Behind);
                 Progress(Source);
             }
-            if (IsKeyDown(VK_ESCAPE)) {
+            if (Keys && Keys(VK_ESCAPE)) {
                 Source.SetPosition(Behind);
                 return brEscape;
             }
