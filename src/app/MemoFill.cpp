@@ -28,7 +28,7 @@ constexpr int LinesPerBlock = 32;
 // not count.
 constexpr int LinesPerPiece = 64 * LinesPerBlock;
 // Text bytes that go in at once: all of a short text, the first screens of a long one.
-constexpr size_t BytesAtOnce = 1024 * 1024;
+constexpr size_t BytesAtOnce = 256 * 1024;
 // Text bytes per later turn of the event loop: a few tens of milliseconds of the document's time.
 constexpr size_t BytesPerTurn = 4 * 1024 * 1024;
 
@@ -74,7 +74,7 @@ public:
         while (FNext < FLines.Count() && Taken < Bytes) {
             const int Last = std::min(FLines.Count(), FNext + LinesPerPiece);
             for (int I = FNext; I < Last; ++I)
-                Taken += FLines.Utf8(I).size();
+                Taken += FLines.Utf8(I).size() + 1; // an empty line costs the document too
             JoinPiece(FLines, FNext, Last, FPiece);
             Cursor.insertText(FPiece);
             FNext = Last;

@@ -1,6 +1,7 @@
 # TStringList and the UTF-8/UTF-16 conversions (no Qt).
 add_library(kelbraxo_util STATIC
     ${CMAKE_CURRENT_LIST_DIR}/StringList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StringListLoad.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Unicode.cpp)
 target_include_directories(kelbraxo_util PUBLIC ${PROJECT_SOURCE_DIR}/src)
 # Loading text reads streams and decodes Windows-1252; both static libraries name each other.
