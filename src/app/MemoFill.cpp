@@ -1,6 +1,6 @@
-// How the memo takes a long text. A text document pays dearly for each paragraph, so every
-// LinesPerBlock lines share one, separated by line separators; the memo shows and returns them as
-// ordinary line ends. Pieces are converted straight from the list's UTF-8 into one reused buffer, so no
+// How the memo takes a long text. A text document pays dearly for each paragraph, so lines share one,
+// separated by line separators, LinesPerBlock at least and more where they are short; the memo shows and
+// returns them as ordinary line ends. Pieces are converted straight from the list's UTF-8 into one reused buffer, so no
 // joined copy of the whole text is made beside the lines and the memo.
 //
 // The document takes text several times slower than the engine decrypts it, so only the first part goes
@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <string_view>
 
 #include "util/StringList.h"
 #include "util/Unicode.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr int LinesPerBlock = 32;
+constexpr size_t BytesPerBlock = 2048;
+constexpr int MostLinesPerBlock = 1024;
 // Small enough for a piece to stay in the cache, large enough that the fixed cost of an insertion does
 // not count.
 constexpr int LinesPerPiece = 64 * LinesPerBlock;
@@ -34,8 +37,15 @@ constexpr size_t BytesPerTurn = 4 * 1024 * 1024;
 
 const char* const FillerName = "MemoFiller";
 
+// The paragraph that the lines go into at the moment.
+struct TParagraph
+{
+    int Lines = 0;
+    size_t Bytes = 0;
+};
+
 // Lines First to Last - 1 into Piece, each after its separator from the line before.
-void JoinPiece(const TStringList& Lines, int First, int Last, QString& Piece)
+void JoinPiece(const TStringList& Lines, int First, int Last, TParagraph& Paragraph, QString& Piece)
 {
     qsizetype Length = 0;
     for (int I = First; I < Last; ++I)
@@ -44,9 +54,17 @@ void JoinPiece(const TStringList& Lines, int First, int Last, QString& Piece)
     char16_t* const Start = reinterpret_cast<char16_t*>(Piece.data());
     char16_t* Out = Start;
     for (int I = First; I < Last; ++I) {
-        if (I > 0)
-            *Out++ = I % LinesPerBlock == 0 ? u'\n' : char16_t(QChar::LineSeparator);
-        Out += Wtf8ToUtf16(Lines.Utf8(I), Out);
+        const std::string_view Line = Lines.Utf8(I);
+        if (I > 0) {
+            const bool Full = Paragraph.Lines >= LinesPerBlock &&
+                              (Paragraph.Bytes >= BytesPerBlock || Paragraph.Lines >= MostLinesPerBlock);
+            *Out++ = Full ? u'\n' : char16_t(QChar::LineSeparator);
+            if (Full)
+                Paragraph = TParagraph();
+        }
+        ++Paragraph.Lines;
+        Paragraph.Bytes += Line.size();
+        Out += Wtf8ToUtf16(Line, Out);
     }
     Piece.resize(Out - Start);
 }
@@ -75,7 +93,7 @@ public:
             const int Last = std::min(FLines.Count(), FNext + LinesPerPiece);
             for (int I = FNext; I < Last; ++I)
                 Taken += FLines.Utf8(I).size() + 1; // an empty line costs the document too
-            JoinPiece(FLines, FNext, Last, FPiece);
+            JoinPiece(FLines, FNext, Last, FParagraph, FPiece);
             Cursor.insertText(FPiece);
             FNext = Last;
         }
@@ -100,6 +118,7 @@ private:
     QPointer<QTextDocument> FDocument;
     TStringList FLines;
     int FNext = 0;
+    TParagraph FParagraph;
     int FExpectedCount = 1; // an empty document counts its one paragraph end
     QString FPiece;
 };

@@ -231,6 +231,8 @@ void TStringList::ReleaseBefore(int Index)
         FWiped = End;
     }
     ReleaseMemoryPages(FText.get(), End);
+    // The ends of those lines too, all but the last, which is where line Index starts.
+    ReleaseMemoryPages(FEnds.data(), (Index - 1) * sizeof(uint32_t));
 }
 
 void TStringList::WipeText()

@@ -56,8 +56,8 @@ public:
     void TakeFromStream(TMemoryStream& Stream);
 
     // For a reader that moves the lines elsewhere in order and then drops the list: gives the memory of
-    // the text before line Index back to the system as far as whole pages allow. Those lines read as
-    // empty from then on.
+    // the lines before Index back to the system as far as whole pages allow. Those lines read as empty
+    // from then on, and the list is not to be edited any more.
     void ReleaseBefore(int Index);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/MemoryStream.h"
 #include "util/StringList.h"
+#include "util/Unicode.h"
 
 namespace {
 
@@ -196,4 +197,18 @@ TEST(StringList, LinesKeepLoneSurrogatesAndObjectsThroughEdits)
     EXPECT_EQ(Copy.Objects(0), &Tags[0]);
     EXPECT_THROW(Lines.Put(2, u"x"), std::out_of_range);
     EXPECT_THROW((void)Lines[-1], std::out_of_range);
+}
+
+// A reader that moves a long text elsewhere gives back what it has moved; the rest must stay intact.
+TEST(StringList, ReleasingTheLinesBeforeOneKeepsThatLineAndTheRest)
+{
+    TStringList Lines;
+    for (int I = 0; I < 20000; ++I)
+        Lines.Add(u"Zeile " + Utf8ToString(std::to_string(I)) + u" über");
+    for (const int Index : {1, 700, 19999}) {
+        Lines.ReleaseBefore(Index);
+        EXPECT_EQ(Lines[Index - 1], u"");
+        EXPECT_EQ(Lines[Index], u"Zeile " + Utf8ToString(std::to_string(Index)) + u" über");
+        EXPECT_EQ(Lines[19999], u"Zeile 19999 über");
+    }
 }
