@@ -13,11 +13,11 @@
 
 #include "crypto/Aes.h"
 #include "crypto/Container.h"
-#include "platform/FileStream.h"
-#include "platform/FileSystem.h"
-#include "platform/KeyState.h"
-#include "platform/MemoryStream.h"
-#include "platform/Stream.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/MemoryStream.h"
+#include "platform/files/Stream.h"
+#include "platform/keystate/KeyState.h"
 #include "util/StringList.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Registry.h"
-#include "platform/RegistryHive.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryHive.h"
 
 namespace {
 

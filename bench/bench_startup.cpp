@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "platform/InstancePeer.h"
+#include "platform/instance/InstancePeer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "crypto/Container.h"
-#include "platform/MemoryStream.h"
+#include "platform/files/MemoryStream.h"
 #include "util/StringList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)

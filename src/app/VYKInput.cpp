@@ -2,14 +2,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/VYKMain.h"
+#include "platform/process/SecureWipe.h"
 #include "ui_VYKInput.h"
 
 TInputForm* InputForm = nullptr;
@@ -44,23 +49,23 @@ QIcon MakeRevealIcon(const QPalette& Palette)
     return QIcon(Picture);
 }
 
-// Ends a local loop when the watched window is hidden, whichever way it was hidden.
-class THideWatcher : public QObject
+// The password field masks with '*', whatever character the desktop's style would choose.
+class TStarMaskStyle : public QProxyStyle
 {
 public:
-    THideWatcher(QWidget* Window, QEventLoop* Loop) : FLoop(Loop) { Window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override
+    explicit TStarMaskStyle(QWidget* Field) : QProxyStyle(QApplication::style()->name())
     {
-        if (Event->type() == QEvent::Hide) {
-            FLoop->quit();
-        }
-        return QObject::eventFilter(Watched, Event);
+        setParent(Field);
+        Field->setStyle(this);
     }
 
-private:
-    QEventLoop* FLoop;
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
 };
 
 void BringToFront(QWidget* Window)
@@ -73,8 +78,27 @@ void BringToFront(QWidget* Window)
     Window->activateWindow();
 }
 
+// A window shown a moment ago (the prompt for a file named at start) is placed by the window manager
+// only when it reaches the screen; the prompt is centred over where it ends up.
+void WaitUntilOnScreen(const QWidget* Window)
+{
+    const QWindow* Handle = Window->windowHandle();
+    if (Handle == nullptr || Handle->isExposed())
+        return;
+    const QDeadlineTimer Deadline(1000);
+    QEventLoop Loop;
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, &Loop, [&] {
+        if (Handle->isExposed() || Deadline.hasExpired())
+            Loop.quit();
+    });
+    Poll.start(10);
+    Loop.exec();
+}
+
 void CentreOver(QWidget* Dialog, const QWidget* Window)
 {
+    WaitUntilOnScreen(Window);
     Dialog->move(Window->x() + (Window->width() - Dialog->width()) / 2,
                  Window->y() + (Window->height() - Dialog->height()) / 2);
 }
@@ -107,6 +131,9 @@ TInputForm::TInputForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    // Modal to the main window, so that the window manager keeps the two together.
+    setWindowModality(Qt::WindowModal);
+    new TStarMaskStyle(FUi->Edit1);
     FUi->Speed1->setIcon(MakeRevealIcon(palette()));
 
     connect(FUi->Button1, &QPushButton::clicked, this, &TInputForm::Button1Click);
@@ -211,7 +238,11 @@ void TInputForm::Speed1MouseUp()
     FUi->Edit1->setEchoMode(QLineEdit::Password);
 }
 
-bool InputPassword(TMainForm* Owner, String& Password)
+namespace {
+
+// Shows the prompt over Owner with Caption above the field, prefilled with Password, and waits until the
+// user answers it: Ok, Abbruch, Escape or the close box. Hiding or minimising a window answers nothing.
+bool RunPrompt(TMainForm* Owner, const QString& Caption, String& Password)
 {
     BringToFront(Owner);
     TPromptScope Scope(Owner);
@@ -220,26 +251,42 @@ bool InputPassword(TMainForm* Owner, String& Password)
     InputForm = Form.get();
     // A child of the disabled main window would be disabled with it.
     Form->setEnabled(true);
+    if (!Caption.isEmpty())
+        Form->Controls()->Label1->setText(Caption);
     Form->Controls()->Edit1->setText(QString::fromStdU16String(Password));
     CentreOver(Form.get(), Owner);
 
     QEventLoop Loop;
-    THideWatcher Watcher(Form.get(), &Loop);
+    QObject::connect(Form.get(), &QDialog::finished, &Loop, &QEventLoop::quit);
     BringToFront(Form.get());
-    if (Form->isVisible()) {
+    if (Form->isVisible())
         Loop.exec();
-    }
 
     const bool Confirmed = Form->result() == QDialog::Accepted;
-    if (Confirmed) {
+    if (Confirmed)
         Password = Form->Controls()->Edit1->text().toStdU16String();
-    }
     Form->Controls()->Edit1->clear();
     return Confirmed;
+}
+
+} // namespace
+
+bool InputPassword(TMainForm* Owner, String& Password)
+{
+    return RunPrompt(Owner, QString(), Password);
 }
 
 bool ConfirmPassword(TMainForm* Owner, const String& Password)
 {
     String Again;
-    return InputPassword(Owner, Again) && Again == Password;
+    if (!RunPrompt(Owner, QStringLiteral("Passwort wiederholen:"), Again))
+        return false;
+    const bool Same = Again == Password;
+    WipeSecret(Again);
+    if (!Same) {
+        QMessageBox Box(QMessageBox::Warning, Owner->windowTitle(),
+                        QStringLiteral("Die Passwörter stimmen nicht überein."), QMessageBox::Ok, Owner);
+        Box.exec();
+    }
+    return Same;
 }

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QFileDialog>
-#include <QListWidgetItem>
+#include <QIcon>
+#include <QKeySequence>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -12,22 +12,22 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <optional>
 #include <system_error>
 
+#include "app/FileCauseText.h"
+#include "app/FileMessage.h"
 #include "app/MemoFill.h"
+#include "app/RunStop.h"
 #include "app/VYKInput.h"
 #include "app/VYKOptions.h"
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
 #include "formmanager/FormManager.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/FileSystem.h"
-#include "platform/Stream.h"
-#include "tasks/VYKThread.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/Stream.h"
 #include "ui_VYKMain.h"
 #include "util/StringList.h"
 
@@ -36,69 +36,12 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 constexpr size_t MaxHandedOverPath = 255;
-const String ContainerExt = u".vyk";
+const QString DecryptionFailed = QStringLiteral("File decryption failed!");
 
 QString ToQString(const String& S)
 {
     return QString::fromStdU16String(S);
 }
-
-// A file of the batch list. The list sorts as file lists do on the desktop: letter case aside first.
-class TFileListItem : public QListWidgetItem
-{
-public:
-    using QListWidgetItem::QListWidgetItem;
-
-    bool operator<(const QListWidgetItem& Other) const override
-    {
-        const int Order = text().compare(Other.text(), Qt::CaseInsensitive);
-        return Order != 0 ? Order < 0 : text() < Other.text();
-    }
-};
-
-// Holds a workflow's re-entrancy guard and gives it back on every way out.
-class TOpenGuard
-{
-public:
-    explicit TOpenGuard(bool& CanOpen) : FCanOpen(CanOpen) { FCanOpen = false; }
-    ~TOpenGuard() { FCanOpen = true; }
-    TOpenGuard(const TOpenGuard&) = delete;
-    TOpenGuard& operator=(const TOpenGuard&) = delete;
-
-private:
-    bool& FCanOpen;
-};
-
-// Disables a button for the length of a scope.
-class TDisabledWhile
-{
-public:
-    explicit TDisabledWhile(QWidget* Control) : FControl(Control) { FControl->setEnabled(false); }
-    ~TDisabledWhile() { FControl->setEnabled(true); }
-    TDisabledWhile(const TDisabledWhile&) = delete;
-    TDisabledWhile& operator=(const TDisabledWhile&) = delete;
-
-private:
-    QWidget* FControl;
-};
-
-// Ends the task component's run however the job ends, so that the waiting workflow always goes on.
-class TStopOnExit
-{
-public:
-    explicit TStopOnExit(TObject* Sender) : FComponent(dynamic_cast<TThreadComp*>(Sender)) {}
-    ~TStopOnExit()
-    {
-        if (FComponent != nullptr) {
-            FComponent->Stop();
-        }
-    }
-    TStopOnExit(const TStopOnExit&) = delete;
-    TStopOnExit& operator=(const TStopOnExit&) = delete;
-
-private:
-    TThreadComp* FComponent;
-};
 
 // The handed-over text up to its first null, reading no further than Data says; empty when it is
 // longer than MaxHandedOverPath.
@@ -139,14 +82,20 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui
     FPageButtons->setExclusive(true);
     FPageButtons->addButton(FUi->SpeedButton1, 0);
     FPageButtons->addButton(FUi->SpeedButton2, 1);
-    FUi->SpeedButton3->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    FUi->SpeedButton3->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
+                                                style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
     FUi->SpeedButton3->setIconSize(QSize(20, 20));
     FUi->SpeedButton3->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FUi->SpeedButton3->setAccessibleName(QStringLiteral("Optionen"));
+    CreateShortcuts();
+    setAcceptDrops(true);
 
     QFont MemoFont(QStringLiteral("Courier New"));
     MemoFont.setStyleHint(QFont::TypeWriter);
     MemoFont.setPixelSize(13);
     FUi->Memo2->setFont(MemoFont);
+    // Read-only, yet walked through with the keys (Ctrl+End, Page Down, selecting).
+    FUi->Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     CreateOpenDialogs();
     FormManager1->Loaded(); // once every component of the form exists
@@ -188,6 +137,15 @@ void TMainForm::CreateOpenDialogs()
     FOpenDialog2->setNameFilter(QStringLiteral("Textdateien (*.vyk)"));
 }
 
+void TMainForm::CreateShortcuts()
+{
+    FUi->SpeedButton1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_1));
+    FUi->SpeedButton2->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_2));
+    FUi->SpeedButton3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    FUi->SpeedButton1->setToolTip(QStringLiteral("Verschlüsselung (Strg+1)"));
+    FUi->SpeedButton2->setToolTip(QStringLiteral("Entschlüsselung (Strg+2)"));
+}
+
 void TMainForm::FormCreate()
 {
     // The single-instance search finds this window by its title beginning with the product name.
@@ -206,12 +164,6 @@ void TMainForm::showEvent(QShowEvent* Event)
     if (!Event->spontaneous()) {
         FormShow();
     }
-}
-
-void TMainForm::closeEvent(QCloseEvent* Event)
-{
-    FormClose();
-    QWidget::closeEvent(Event);
 }
 
 void TMainForm::FormShow()
@@ -242,77 +194,28 @@ void TMainForm::SpeedButton3Click()
     Dialog->exec();
 }
 
-void TMainForm::Button1Click()
+bool TMainForm::AskPassword()
 {
-    if (!CanOpen) {
-        return;
-    }
-    TOpenGuard Guard(CanOpen);
-
-    if (FOpenDialog1->exec() != QDialog::Accepted) {
-        return;
-    }
-    const QStringList Files = FOpenDialog1->selectedFiles();
-    if (Files.isEmpty() || !InputPassword(this, CurrentPassword)) {
-        return;
-    }
-    if (!PasswordFitsAnsiCodePage(CurrentPassword)) {
-        // The key would be made from substitutes, and the container could not be opened reliably.
-        ShowMessage(QStringLiteral("The password contains characters that the Windows-1252 code page lacks; "
-                                   "no file was encrypted."));
-        return;
-    }
-
-    FUi->ListBox1->clear();
-    for (const QString& File : Files) {
-        FUi->ListBox1->addItem(new TFileListItem(File));
-    }
-
-    TDisabledWhile Busy(FUi->Button1);
-    ProgressBar = FUi->ProgressBar1;
-    const int Count = FUi->ListBox1->count();
-    for (int I = 0; I < Count; ++I) {
-        OpenFileName1 = FUi->ListBox1->item(I)->text().toStdU16String();
-        FUi->Label1->setText(QStringLiteral("Dateiliste (%1):").arg(ToQString(ExtractFileName(OpenFileName1))));
-        FUi->ListBox1->setCurrentRow(I);
-        RunJob([this](TObject* Sender) { EncryptJob(Sender); });
-        FUi->ListBox1->setCurrentRow(-1);
-        FUi->ListBox1->clearSelection();
-        FUi->Label1->setText(QStringLiteral("Dateiliste:"));
-        if (IsKeyDown(VK_ESCAPE)) {
-            break;
-        }
-    }
-}
-
-void TMainForm::EncryptJob(TObject* Sender)
-{
-    TStopOnExit Stop(Sender);
-    const String Target = ChangeFileExt(OpenFileName1, ContainerExt);
-    const int64_t Result = EncryptFileToContainer(OpenFileName1, Target, CurrentPassword,
-                                                  [this](TStream& Source) { return ShowProgress(Source); });
-    ProgressBar->setValue(ProgressBar->maximum());
-    if (Result <= 0) {
-        ShowMessage(QStringLiteral("File encryption failed!"));
-    } else if (DeleteAfterEncrypt) {
-        // A text file that cannot be deleted stays; that is not reported.
-        (void)DeleteFile(PathFromString(OpenFileName1));
-    }
-    ProgressBar->setValue(0);
+    FPreviousPassword = CurrentPassword;
+    return InputPassword(this, CurrentPassword);
 }
 
 void TMainForm::Button2Click()
 {
+    if (FRun != nullptr && FRun->Button() == FUi->Button2) {
+        FRun->Request();
+        return;
+    }
     if (!CanOpen) {
         return;
     }
-    TOpenGuard Guard(CanOpen);
+    TOpenGuard Guard(*this);
 
     if (FOpenDialog2->exec() != QDialog::Accepted) {
         return;
     }
     const QStringList Files = FOpenDialog2->selectedFiles();
-    if (Files.isEmpty() || !InputPassword(this, CurrentPassword)) {
+    if (Files.isEmpty() || !AskPassword()) {
         return;
     }
     OpenFileName2 = Files.first().toStdU16String();
@@ -323,7 +226,7 @@ void TMainForm::DecryptOpenFileName2()
 {
     FUi->Label2->setText(QStringLiteral("Dateiinhalt (%1):").arg(ToQString(ExtractFileName(OpenFileName2))));
     FUi->Memo2->clear();
-    TDisabledWhile Busy(FUi->Button2);
+    TCurrentRun Run(FRun, this, FUi->Button2);
     ProgressBar = FUi->ProgressBar2;
     RunJob([this](TObject* Sender) { DecryptJob(Sender); });
 }
@@ -332,29 +235,27 @@ void TMainForm::DecryptJob(TObject* Sender)
 {
     TStopOnExit Stop(Sender);
     TStringList Lines;
-    const int64_t Result = DecryptContainerToLines(OpenFileName2, CurrentPassword, Lines,
-                                                   [this](TStream& Source) { return ShowProgress(Source); });
-    if (Result > 0) {
+    TFileReport Report;
+    const int64_t Result = DecryptContainerToLines(
+        OpenFileName2, CurrentPassword, Lines, [this](TStream& Source) { return ShowProgress(Source); }, Report);
+    const bool WrongPassword = Report.Cause == fcWrongPassword;
+    if (Result > 0 && !WrongPassword) {
         FillMemo(FUi->Memo2, std::move(Lines));
     }
     ProgressBar->setValue(ProgressBar->maximum());
-    if (Result <= 0) {
-        ShowMessage(QStringLiteral("File decryption failed!"));
+    const bool Stopped = FRun != nullptr && FRun->Requested();
+    if (WrongPassword) {
+        // The password just typed is not offered again.
+        CurrentPassword = FPreviousPassword;
+        ShowFailure(FileCauseText(fcWrongPassword), OpenFileName2, QString());
+    } else if (Result <= 0) {
+        if (!Stopped) {
+            ShowFailure(DecryptionFailed, OpenFileName2, FileCauseText(Report.Cause));
+        }
+    } else if (Report.Cause == fcIncomplete && !Stopped) {
+        ShowFailure(FileCauseText(fcIncomplete), OpenFileName2, QString());
     }
     ProgressBar->setValue(0);
-}
-
-void TMainForm::RunJob(const TNotifyEvent& Job)
-{
-    FProgress = TProgressState();
-    TThreadComp Component;
-    Component.Start(Job);
-    // Wakes the loop now and then even when nothing else arrives.
-    QTimer KeepAwake;
-    KeepAwake.start(20);
-    while (Component.Running()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
 }
 
 void TMainForm::WMOpenParamFile()
@@ -387,7 +288,7 @@ void TMainForm::OpenContainer(const String& Path)
     if (!CanOpen) {
         return;
     }
-    TOpenGuard Guard(CanOpen);
+    TOpenGuard Guard(*this);
 
     const String Candidate = ChangeFileExt(Path, ContainerExt);
     if (Path.empty() || !FileExists(PathFromString(Candidate))) {
@@ -397,39 +298,23 @@ void TMainForm::OpenContainer(const String& Path)
     FUi->PageControl1->setCurrentIndex(1);
     FUi->Label2->setText(QStringLiteral("Dateiinhalt:"));
     FUi->Memo2->clear();
-    if (!InputPassword(this, CurrentPassword)) {
+    if (!AskPassword()) {
         return;
     }
     OpenFileName2 = Candidate;
     DecryptOpenFileName2();
 }
 
-bool TMainForm::ShowProgress(TStream& Source)
+void TMainForm::ShowFailure(const QString& Text, const String& Path, const QString& Reason)
 {
-    if (ProgressBar == nullptr) {
-        return true;
+    // While the window closes, nobody is there to answer a box.
+    if (FCloseRequested) {
+        return;
     }
-    const int64_t Size = std::max<int64_t>(Source.GetSize(), 0);
-    if (FProgress.Stream != &Source || FProgress.Size != Size) {
-        // A new stream: scale its size into the bar's 32-bit range once.
-        FProgress = TProgressState();
-        FProgress.Stream = &Source;
-        FProgress.Size = Size;
-        while ((Size >> FProgress.Shift) > INT_MAX) {
-            ++FProgress.Shift;
-        }
-        FProgress.Maximum = static_cast<int>(Size >> FProgress.Shift);
-        FProgress.Step = std::max(1, FProgress.Maximum / std::max(1, ProgressBar->width()));
-        ProgressBar->setRange(0, FProgress.Maximum);
+    ShowFileMessage(this, Text, ToQString(ExtractFileName(Path)), Reason);
+    if (FRun != nullptr) {
+        FRun->IgnoreHeldEscape();
     }
-    const int64_t Position = std::clamp<int64_t>(Source.GetPosition() >> FProgress.Shift, 0, FProgress.Maximum);
-    const int Value = static_cast<int>(Position);
-    if (FProgress.Shown >= 0 && Value - FProgress.Shown < FProgress.Step && Value != FProgress.Maximum) {
-        return true;
-    }
-    FProgress.Shown = Value;
-    ProgressBar->setValue(Value);
-    return true;
 }
 
 void TMainForm::ShowMessage(const QString& Text)

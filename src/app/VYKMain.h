@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <thread>
 
-#include "platform/CopyData.h"
-#include "platform/NotifyEvent.h"
+#include "platform/desktop/NotifyEvent.h"
+#include "platform/instance/CopyData.h"
 #include "util/String.h"
 #include "util/StringList.h"
 
@@ -16,13 +17,17 @@ class TMainForm;
 
 class QButtonGroup;
 class QFileDialog;
+class QMimeData;
 class QProgressBar;
+class TBatchTargets;
 class TFormManager;
+class TRunStop;
 class TStream;
 
 // The main window: the encryption page (a batch of .txt files into .vyk containers beside them) and the
 // decryption page (one container shown read-only). Every workflow holds the CanOpen guard from its
-// start to its end; a request arriving meanwhile is dropped.
+// start to its end; a request arriving meanwhile is dropped. A running batch or decryption can be
+// stopped (Escape, its button, closing the window); the window keeps answering while a file is worked on.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -42,6 +47,10 @@ public:
     // Opens the container named by the first command-line argument (posted to itself when shown).
     void WMOpenParamFile();
 
+    // The program is to end (session end, SIGTERM): open dialogs are cancelled, a run stops as with
+    // Escape, and the window closes once its workflow has ended.
+    void TerminationRequested();
+
     // Moves the active progress bar to the stream's position; cheap enough to be called after every block.
     bool ShowProgress(TStream& Source);
 
@@ -51,6 +60,8 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     void FormCreate();
@@ -66,10 +77,35 @@ private:
     void DecryptJob(TObject* Sender);
 
     void CreateOpenDialogs();
+    void CreateShortcuts();
     void RunJob(const TNotifyEvent& Job);
+    bool AskPassword();
+    void EncryptFiles(const QStringList& Files);
+    void OpenDroppedFiles(const QStringList& Files, int Page);
+    QStringList DroppedForPage(const QMimeData* Data, int Page) const;
     void OpenContainer(const String& Path);
     void DecryptOpenFileName2();
     void ShowMessage(const QString& Text);
+    void ShowFailure(const QString& Text, const String& Path, const QString& Reason);
+    bool DialogOpen() const;
+    void PumpEvents();
+
+    // Gives a workflow's guard back on every way out, and closes the window then when that was asked
+    // for while the workflow ran.
+    class TOpenGuard
+    {
+    public:
+        explicit TOpenGuard(TMainForm& Form);
+        ~TOpenGuard();
+        TOpenGuard(const TOpenGuard&) = delete;
+        TOpenGuard& operator=(const TOpenGuard&) = delete;
+
+    private:
+        TMainForm& FForm;
+    };
+
+    // A container's name: the text's name with this extension.
+    static inline const String ContainerExt{u".vyk"};
 
     std::unique_ptr<Ui::TMainForm> FUi;
     QButtonGroup* FPageButtons = nullptr;
@@ -80,6 +116,19 @@ private:
     String OpenFileName1;
     String OpenFileName2;
     bool CanOpen = false;
+    String FPreviousPassword;          // the prefill of the last prompt, back in place after a wrong password
+    TRunStop* FRun = nullptr;          // the batch or decryption under way
+    TBatchTargets* FTargets = nullptr; // the container names the batch under way has claimed
+    bool FCloseRequested = false;
+    // The outcome of the batch under way.
+    struct TBatchCount
+    {
+        int Encrypted = 0;
+        int Failed = 0;
+    } FBatch;
+    // ShowProgress lets the window answer now and then while a file is worked on.
+    unsigned FPumpCountdown = 0;
+    std::chrono::steady_clock::time_point FLastPump;
 
     // What ShowProgress last put on the bar, so that it touches the bar only when the picture changes.
     struct TProgressState

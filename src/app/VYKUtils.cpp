@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "app/VYKVariables.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeyState.h" // IsKeyDown and VK_ESCAPE, used by the batch loop
+#include "platform/keystate/KeyState.h" // IsKeyDown and VK_ESCAPE, used by the batch loop
 #include "util/String.h"
 
 // The machine-wide application data folder of the system ("Common AppData" shell folder); empty when

@@ -4,10 +4,10 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/CopyData.h"
-#include "platform/FileSystem.h"
-#include "platform/InstanceLock.h"
-#include "platform/InstancePeer.h"
+#include "platform/files/FileSystem.h"
+#include "platform/instance/CopyData.h"
+#include "platform/instance/InstanceLock.h"
+#include "platform/instance/InstancePeer.h"
 
 String ApplicationTitle;
 String AppDataFolder;

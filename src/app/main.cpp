@@ -1,5 +1,9 @@
 #include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -9,11 +13,11 @@
 #include "app/VYKVariables.h"
 #include "formmanager/FormManager.h"
 #include "formmanager/ProgramUnits.h"
-#include "platform/InstancePeer.h"
-#include "platform/KeyStateX11.h"
-#include "platform/ProcessProtection.h"
-#include "platform/SecureWipe.h"
-#include "platform/TerminationRequest.h"
+#include "platform/instance/InstancePeer.h"
+#include "platform/desktop/KeyStateX11.h"
+#include "platform/process/ProcessProtection.h"
+#include "platform/process/SecureWipe.h"
+#include "platform/desktop/TerminationRequest.h"
 
 namespace {
 
@@ -25,6 +29,25 @@ std::vector<String> CommandLineArguments(int ArgCount, char** Arguments)
     return Result;
 }
 
+// A later start means the user wants the window: a minimised one comes back too.
+void BringForward(QWidget& Window)
+{
+    if (Window.isMinimized())
+        Window.setWindowState(Window.windowState() & ~Qt::WindowMinimized);
+    Window.show();
+    Window.raise();
+    Window.activateWindow();
+}
+
+// Qt's own texts (file dialogs, context menus), dates and sorting in the language of the rest of the window.
+void LoadQtTranslations(QTranslator& Translator)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    if (Translator.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&Translator);
+}
+
 // Lets later starts reach the window: title, bring forward, hand over a path.
 std::unique_ptr<TInstancePeerServer> ServeLaterStarts(TMainForm& Form)
 {
@@ -33,11 +56,7 @@ std::unique_ptr<TInstancePeerServer> ServeLaterStarts(TMainForm& Form)
         return nullptr;
     TInstancePeerHandlers Handlers;
     Handlers.OnTitle = [&Form] { return Form.windowTitle().toStdU16String(); };
-    Handlers.OnShow = [&Form] {
-        Form.show();
-        Form.raise();
-        Form.activateWindow();
-    };
+    Handlers.OnShow = [&Form] { BringForward(Form); };
     Handlers.OnCopyData = [&Form](const COPYDATASTRUCT& Data) { Form.WMCopyData(Data); };
     auto Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
     if (!Server->Listen(*Endpoint))
@@ -73,15 +92,18 @@ int main(int argc, char** argv)
     AppRegistryKey = u"Software\\Brelmacore\\Kelbraxo\\1.0";
     QApplication Application(argc, argv);
     ApplicationTitle = u"Kelbraxo 1.0";
+    // No display name: Qt would append it to every dialog's title.
     QApplication::setApplicationName(QString::fromStdU16String(ProductName));
-    QApplication::setApplicationDisplayName(QString::fromStdU16String(ApplicationTitle));
     QApplication::setDesktopFileName(QStringLiteral("io.github.kelbraxo.Kelbraxo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelbraxo.svg")));
+    QTranslator QtTexts;
+    LoadQtTranslations(QtTexts);
     InstallDesktopKeyState();
 
     TMainForm Form;
     RestoreSettings(Form);
     const auto Peer = ServeLaterStarts(Form);
-    HandleTerminationRequests([&Form] { Form.close(); });
+    HandleTerminationRequests([&Form] { Form.TerminationRequested(); });
     Form.show();
     const int ExitCode = QApplication::exec();
     WipeSecret(CurrentPassword);

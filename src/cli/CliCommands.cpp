@@ -9,9 +9,9 @@
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
 #include "crypto/Container.h"
-#include "platform/MemoryStream.h"
-#include "platform/SecureWipe.h"
-#include "platform/Signals.h"
+#include "platform/files/MemoryStream.h"
+#include "platform/process/SecureWipe.h"
+#include "platform/terminal/Signals.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
 

@@ -1,9 +1,9 @@
 #include "cli/PasswordPrompt.h"
 
 #include "cli/PasswordRules.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/SecureWipe.h"
-#include "platform/Terminal.h"
+#include "util/AnsiCodePage.h"
+#include "platform/process/SecureWipe.h"
+#include "platform/terminal/Terminal.h"
 #include "util/Unicode.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "cli/ProgressLine.h"
 
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 TProgressLine::TProgressLine(std::ostream& Out, std::string Label) : FOut(Out), FLabel(std::move(Label)) {}
 

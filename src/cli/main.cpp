@@ -5,11 +5,11 @@
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
 #include "cli/PasswordPrompt.h"
-#include "platform/KeyState.h"
-#include "platform/ProcessProtection.h"
-#include "platform/SecureWipe.h"
-#include "platform/Signals.h"
-#include "platform/Terminal.h"
+#include "platform/keystate/KeyState.h"
+#include "platform/process/ProcessProtection.h"
+#include "platform/process/SecureWipe.h"
+#include "platform/terminal/Signals.h"
+#include "platform/terminal/Terminal.h"
 
 namespace {
 

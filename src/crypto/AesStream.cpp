@@ -4,10 +4,10 @@
 #include <typeinfo>
 
 #include "crypto/Aes.h"
-#include "platform/FileStream.h"
-#include "platform/KeyState.h"
-#include "platform/MemoryStream.h"
-#include "platform/Stream.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/MemoryStream.h"
+#include "platform/files/Stream.h"
+#include "platform/keystate/KeyState.h"
 
 namespace {
 

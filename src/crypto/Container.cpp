@@ -6,8 +6,8 @@
 
 #include "crypto/Aes.h"
 #include "crypto/ContainerKey.h"
-#include "platform/SecureWipe.h"
-#include "platform/Stream.h"
+#include "platform/process/SecureWipe.h"
+#include "platform/files/Stream.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 TFileCause DeleteEncryptedSource(const String& SourcePath, const TFileReport& Report)
 {

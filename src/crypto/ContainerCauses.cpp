@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "crypto/ContainerKey.h"
-#include "platform/FileStream.h"
+#include "platform/files/FileStream.h"
 
 TFileCause OpenFailureCause(const EFOpenError& Error, TFileKind& FoundKind)
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "crypto/FileReport.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 
 class EFOpenError;
 class TFileStream;

@@ -8,12 +8,12 @@
 #include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
 #include "crypto/ContainerKey.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileStream.h"
-#include "platform/FileSystem.h"
-#include "platform/MemoryStream.h"
-#include "platform/SecureWipe.h"
+#include "util/AnsiCodePage.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/MemoryStream.h"
+#include "platform/process/SecureWipe.h"
 #include "util/StringList.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "util/String.h"
 
 // Why a file operation ended as it did, beyond its result code, so that both front ends can say it in

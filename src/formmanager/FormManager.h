@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "formmanager/ControlTable.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 #include "util/String.h"
 
 // The application's registry key path under the root, without a leading backslash

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "platform/RegistryHive.h"
+#include "platform/registry/RegistryHive.h"
 
 String AppRegistryKey;
 

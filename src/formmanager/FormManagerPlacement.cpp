@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/WindowPlacement.h"
+#include "platform/desktop/WindowPlacement.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/AnsiCodePage.h"
+#include "util/AnsiCodePage.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/NotifyEvent.h"
+#include "platform/desktop/NotifyEvent.h"
 #include "util/String.h"
 
 class QWidget;

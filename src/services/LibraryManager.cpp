@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/AnsiCodePage.h"
-#include "platform/OwnStrings.h"
+#include "platform/dynlib/OwnStrings.h"
+#include "util/AnsiCodePage.h"
 
 void TLibraryError::MakeError(bool IsErr, int ErrCode)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DynamicLibrary.h"
+#include "platform/dynlib/DynamicLibrary.h"
 #include "services/Errors.h"
 #include "util/String.h"
 

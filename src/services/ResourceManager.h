@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/NotifyEvent.h"
+#include "platform/desktop/NotifyEvent.h"
 #include "services/LibraryManager.h"
 #include "util/String.h"
 

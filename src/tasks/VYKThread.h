@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/Event.h"
-#include "platform/NotifyEvent.h"
-#include "platform/Thread.h"
+#include "platform/desktop/Event.h"
+#include "platform/desktop/NotifyEvent.h"
+#include "platform/desktop/Thread.h"
 
 class TThreadComp;
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/MemoryStream.h"
-#include "platform/SecureWipe.h"
+#include "platform/files/MemoryStream.h"
+#include "platform/process/SecureWipe.h"
 #include "util/Unicode.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/AnsiCodePage.h"
-#include "platform/MemoryStream.h"
-#include "platform/SecureWipe.h"
+#include "platform/files/MemoryStream.h"
+#include "platform/process/SecureWipe.h"
+#include "util/AnsiCodePage.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
 

@@ -9,8 +9,8 @@
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
-#include "platform/InstanceLock.h"
-#include "platform/InstancePeer.h"
+#include "platform/instance/InstanceLock.h"
+#include "platform/instance/InstancePeer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "StartupSupport.h"
-#include "platform/InstanceLock.h"
-#include "platform/InstancePeer.h"
+#include "platform/instance/InstanceLock.h"
+#include "platform/instance/InstancePeer.h"
 
 namespace {
 

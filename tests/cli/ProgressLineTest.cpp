@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli/ProgressLine.h"
-#include "platform/Stream.h"
+#include "platform/files/Stream.h"
 
 namespace {
 

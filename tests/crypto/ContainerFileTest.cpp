@@ -11,8 +11,8 @@
 #include "SimulatedKeyState.h"
 #include "TempDir.h"
 #include "crypto/Container.h"
-#include "platform/FileStream.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/FileSystem.h"
 #include "util/StringList.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 
 #include "TempDir.h"
 #include "crypto/Container.h"
-#include "platform/FileSystem.h"
+#include "platform/files/FileSystem.h"
 #include "util/StringList.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MemoryStream.h"
+#include "platform/files/MemoryStream.h"
 
 // A memory stream filled with Bytes, positioned at its start.
 inline void Fill(TMemoryStream& Stream, const std::string& Bytes)

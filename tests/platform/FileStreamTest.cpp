@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 
 #include "TempDir.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileStream.h"
-#include "platform/FileSystem.h"
-#include "platform/MemoryStream.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/MemoryStream.h"
 
 namespace fs = std::filesystem;
 

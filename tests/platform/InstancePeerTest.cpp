@@ -1,4 +1,4 @@
-#include "platform/InstancePeer.h"
+#include "platform/instance/InstancePeer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "platform/KeyStateX11.h"
+#include "platform/desktop/KeyStateX11.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -7,7 +7,7 @@
 
 #include "ProcessUntil.h"
 
-#include "platform/KeyState.h"
+#include "platform/keystate/KeyState.h"
 
 // After Qt: Xlib's macros would break Qt's headers.
 #include <X11/Xlib.h>
@@ -64,7 +64,8 @@ TEST(DesktopKeyState, FollowsTheKeyboardOfTheWindowSystem)
     InstallDesktopKeyState();
     QWidget Window;
     Window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
 
     EXPECT_FALSE(IsKeyDown(VK_ESCAPE));
     QTest::keyPress(&Window, Qt::Key_Escape);
@@ -91,6 +92,29 @@ TEST(DesktopKeyState, FollowsTheKeyboardOfTheWindowSystem)
         Keyboard.Escape(false);
         EXPECT_TRUE(EscapeBecomes(false));
     }
+    SetKeyStateSource({});
+}
+
+// The keyboard belongs to every program on the desktop: Escape held for another one is not ours.
+TEST(DesktopKeyState, TheXKeyboardCountsOnlyWhileAWindowOfTheProgramIsActive)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "only the X server's keyboard is shared with other programs";
+    InstallDesktopKeyState();
+    TXKeyboard Keyboard;
+    ASSERT_TRUE(Keyboard.Usable()) << "the X server's test extension is needed";
+    QWidget Window;
+    Window.show();
+    Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+
+    Keyboard.Escape(true);
+    EXPECT_TRUE(EscapeBecomes(true));
+    Window.hide();
+    EXPECT_TRUE(ProcessUntil([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; },
+                             std::chrono::seconds(10)));
+    EXPECT_TRUE(EscapeBecomes(false)) << "still held, but no window of the program is active";
+    Keyboard.Escape(false);
     SetKeyStateSource({});
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SimulatedKeyState.h"
-#include "platform/KeyState.h"
+#include "platform/keystate/KeyState.h"
 
 TEST(KeyState, SourcesStackAndEveryKeyIsUpWithoutOne)
 {

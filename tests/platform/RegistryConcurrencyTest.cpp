@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "ScopedEnv.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "ScopedEnv.h"
-#include "platform/Registry.h"
-#include "platform/RegistryHive.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryHive.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScopedEnv.h"
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 

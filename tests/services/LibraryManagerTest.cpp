@@ -8,8 +8,8 @@
 
 #include "ScopedEnv.h"
 #include "TempDir.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/OwnStrings.h"
+#include "platform/dynlib/DynamicLibrary.h"
+#include "platform/dynlib/OwnStrings.h"
 #include "services/LibraryManager.h"
 #include "util/Unicode.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/KeyState.h"
+#include "platform/keystate/KeyState.h"
 
 // Replaces the key-state source for its lifetime; only Escape is simulated, every other key reads as up.
 // The previous source comes back on destruction.

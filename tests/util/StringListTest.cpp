@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/MemoryStream.h"
+#include "platform/files/MemoryStream.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
 

@@ -1,1 +1,0 @@
-kelbraxo_add_fuzzer(fuzz_formstream kelbraxo_formstream)

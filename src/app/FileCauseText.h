@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+#include "crypto/FileReport.h"
+
+// The reason for a file operation's outcome in the window's language, one sentence, for a message box's
+// detail beside the file name.
+QString FileCauseText(TFileCause Cause);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// A warning box over Parent titled with Parent's title: Text, then the file's name and the reason as
+// its detail. The box is wide enough for its whole title.
+void ShowFileMessage(QWidget* Parent, const QString& Text, const QString& FileName, const QString& Reason);

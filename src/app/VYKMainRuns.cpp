@@ -1,0 +1,317 @@
+#include "app/VYKMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+
+#include "app/DroppedFiles.h"
+#include "app/FileCauseText.h"
+#include "app/FileListItem.h"
+#include "app/RunStop.h"
+#include "app/VYKInput.h"
+#include "app/VYKOptions.h"
+#include "app/VYKUtils.h"
+#include "app/VYKVariables.h"
+#include "crypto/Container.h"
+#include "util/AnsiCodePage.h"
+#include "platform/files/Stream.h"
+#include "ui_VYKMain.h"
+
+// The main window's runs: the batch encryption, files dropped on a page, how a run goes on while the
+// window keeps answering, and how closing the window ends one.
+
+namespace {
+
+// While a file is worked on, the window answers its events this often, looking at the clock only
+// every so many blocks so that the per-block callback stays cheap.
+constexpr std::chrono::milliseconds PumpInterval{30};
+constexpr unsigned PumpCheckBlocks = 1024;
+
+const QString EncryptionFailed = QStringLiteral("File encryption failed!");
+
+QString ToQString(const String& S)
+{
+    return QString::fromStdU16String(S);
+}
+
+QString BatchStatus(int Encrypted, int Failed, bool Stopped)
+{
+    const QString Files = Encrypted == 1 ? QStringLiteral("1 Datei verschlüsselt")
+                                         : QStringLiteral("%1 Dateien verschlüsselt").arg(Encrypted);
+    const QString Status = QStringLiteral("%1, %2 fehlgeschlagen.").arg(Files).arg(Failed);
+    return Stopped ? QStringLiteral("Abgebrochen: ") + Status : Status;
+}
+
+} // namespace
+
+void TMainForm::Button1Click()
+{
+    if (FRun != nullptr && FRun->Button() == FUi->Button1) {
+        FRun->Request();
+        return;
+    }
+    if (!CanOpen) {
+        return;
+    }
+    TOpenGuard Guard(*this);
+    if (FOpenDialog1->exec() != QDialog::Accepted) {
+        return;
+    }
+    EncryptFiles(FOpenDialog1->selectedFiles());
+}
+
+void TMainForm::EncryptFiles(const QStringList& Files)
+{
+    const String Prefilled = CurrentPassword;
+    if (Files.isEmpty() || !InputPassword(this, CurrentPassword)) {
+        return;
+    }
+    if (!PasswordFitsAnsiCodePage(CurrentPassword)) {
+        // The key would be made from substitutes, and the container could not be opened reliably.
+        ShowMessage(QStringLiteral("The password contains characters that the Windows-1252 code page lacks; "
+                                   "no file was encrypted."));
+        return;
+    }
+    // A password not used before is typed twice, so that no text is encrypted (and deleted) under a typo.
+    if ((Prefilled.empty() || CurrentPassword != Prefilled) && !ConfirmPassword(this, CurrentPassword)) {
+        CurrentPassword = Prefilled;
+        return;
+    }
+
+    FUi->ListBox1->clear();
+    for (const QString& File : Files) {
+        FUi->ListBox1->addItem(new TFileListItem(File));
+    }
+    FUi->StatusLabel1->clear();
+
+    TCurrentRun Run(FRun, this, FUi->Button1);
+    TBatchTargets Targets;
+    FTargets = &Targets;
+    FBatch = TBatchCount();
+    ProgressBar = FUi->ProgressBar1;
+    const int Count = FUi->ListBox1->count();
+    for (int I = 0; I < Count && !FRun->Requested(); ++I) {
+        OpenFileName1 = FUi->ListBox1->item(I)->text().toStdU16String();
+        FUi->Label1->setText(QStringLiteral("Dateiliste (%1):").arg(ToQString(ExtractFileName(OpenFileName1))));
+        FUi->ListBox1->setCurrentRow(I);
+        RunJob([this](TObject* Sender) { EncryptJob(Sender); });
+        FUi->ListBox1->setCurrentRow(-1);
+        FUi->ListBox1->clearSelection();
+        FUi->Label1->setText(QStringLiteral("Dateiliste:"));
+        if (IsKeyDown(VK_ESCAPE)) {
+            break;
+        }
+    }
+    FTargets = nullptr;
+    FUi->StatusLabel1->setText(BatchStatus(FBatch.Encrypted, FBatch.Failed, FRun->Requested()));
+}
+
+void TMainForm::EncryptJob(TObject* Sender)
+{
+    TStopOnExit Stop(Sender);
+    const String Target = ChangeFileExt(OpenFileName1, ContainerExt);
+    TFileReport Report;
+    int64_t Result = 0;
+    if (FTargets != nullptr && !FTargets->Claim(Target)) {
+        Report.Cause = fcCollision;
+    } else {
+        Result = EncryptFileToContainer(
+            OpenFileName1, Target, CurrentPassword, [this](TStream& Source) { return ShowProgress(Source); }, Report);
+    }
+    ProgressBar->setValue(ProgressBar->maximum());
+    if (Result <= 0) {
+        // A file abandoned because the user stopped the run is no failure to report.
+        if (FRun == nullptr || !FRun->Requested()) {
+            ++FBatch.Failed;
+            ShowFailure(EncryptionFailed, OpenFileName1, FileCauseText(Report.Cause));
+        }
+    } else {
+        ++FBatch.Encrypted;
+        if (DeleteAfterEncrypt) {
+            const TFileCause Deleted = DeleteEncryptedSource(OpenFileName1, Report);
+            if (Deleted == fcNone) {
+                if (auto* Item = dynamic_cast<TFileListItem*>(FUi->ListBox1->currentItem())) {
+                    Item->MarkDeleted();
+                }
+            } else {
+                ShowFailure(QStringLiteral("Die Textdatei wurde nicht gelöscht."), OpenFileName1,
+                            FileCauseText(Deleted));
+            }
+        }
+    }
+    ProgressBar->setValue(0);
+}
+
+void TMainForm::RunJob(const TNotifyEvent& Job)
+{
+    FProgress = TProgressState();
+    FPumpCountdown = PumpCheckBlocks;
+    FLastPump = std::chrono::steady_clock::now();
+    TThreadComp Component;
+    Component.Start(Job);
+    // Wakes the loop now and then even when nothing else arrives.
+    QTimer KeepAwake;
+    KeepAwake.start(20);
+    while (Component.Running()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+bool TMainForm::ShowProgress(TStream& Source)
+{
+    if (--FPumpCountdown == 0) {
+        FPumpCountdown = PumpCheckBlocks;
+        PumpEvents();
+    }
+    if (ProgressBar == nullptr) {
+        return true;
+    }
+    const int64_t Size = std::max<int64_t>(Source.GetSize(), 0);
+    if (FProgress.Stream != &Source || FProgress.Size != Size) {
+        // A new stream: scale its size into the bar's 32-bit range once.
+        FProgress = TProgressState();
+        FProgress.Stream = &Source;
+        FProgress.Size = Size;
+        while ((Size >> FProgress.Shift) > INT_MAX) {
+            ++FProgress.Shift;
+        }
+        FProgress.Maximum = static_cast<int>(Size >> FProgress.Shift);
+        FProgress.Step = std::max(1, FProgress.Maximum / std::max(1, ProgressBar->width()));
+        ProgressBar->setRange(0, FProgress.Maximum);
+    }
+    const int64_t Position = std::clamp<int64_t>(Source.GetPosition() >> FProgress.Shift, 0, FProgress.Maximum);
+    const int Value = static_cast<int>(Position);
+    if (FProgress.Shown >= 0 && Value - FProgress.Shown < FProgress.Step && Value != FProgress.Maximum) {
+        return true;
+    }
+    FProgress.Shown = Value;
+    ProgressBar->setValue(Value);
+    return true;
+}
+
+void TMainForm::PumpEvents()
+{
+    const auto Now = std::chrono::steady_clock::now();
+    if (Now - FLastPump < PumpInterval) {
+        return;
+    }
+    FLastPump = Now;
+    // Every workflow is guarded and the run's button only stops it, so nothing started here can
+    // reach into the file being worked on.
+    QCoreApplication::processEvents();
+}
+
+QStringList TMainForm::DroppedForPage(const QMimeData* Data, int Page) const
+{
+    if (Page == 0) {
+        return DroppedFiles(Data, QStringLiteral(".txt"));
+    }
+    const QStringList Containers = DroppedFiles(Data, QStringLiteral(".vyk"));
+    return Containers.size() == 1 && Data->urls().size() == 1 ? Containers : QStringList();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event)
+{
+    if (CanOpen && !DroppedForPage(Event->mimeData(), FUi->PageControl1->currentIndex()).isEmpty()) {
+        Event->acceptProposedAction();
+    }
+}
+
+void TMainForm::dropEvent(QDropEvent* Event)
+{
+    const int Page = FUi->PageControl1->currentIndex();
+    const QStringList Files = DroppedForPage(Event->mimeData(), Page);
+    if (!CanOpen || Files.isEmpty()) {
+        return;
+    }
+    Event->acceptProposedAction();
+    // The program the files came from waits for the drop to end: the workflow starts afterwards.
+    QTimer::singleShot(0, this, [this, Files, Page] { OpenDroppedFiles(Files, Page); });
+}
+
+void TMainForm::OpenDroppedFiles(const QStringList& Files, int Page)
+{
+    if (!CanOpen) {
+        return;
+    }
+    TOpenGuard Guard(*this);
+    if (Page == 0) {
+        EncryptFiles(Files);
+        return;
+    }
+    if (!AskPassword()) {
+        return;
+    }
+    OpenFileName2 = Files.first().toStdU16String();
+    DecryptOpenFileName2();
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event)
+{
+    if (DialogOpen()) {
+        // The open dialog answers first. When the program is to end, it was told to; try again then.
+        Event->ignore();
+        if (FCloseRequested) {
+            QTimer::singleShot(10, this, &QWidget::close);
+        }
+        return;
+    }
+    if (!CanOpen) {
+        // The run stops as with Escape; the window closes once its workflow has ended.
+        Event->ignore();
+        FCloseRequested = true;
+        if (FRun != nullptr) {
+            FRun->Request();
+        }
+        return;
+    }
+    FCloseRequested = false;
+    FormClose();
+    QWidget::closeEvent(Event);
+}
+
+void TMainForm::TerminationRequested()
+{
+    FCloseRequested = true;
+    if (FRun != nullptr) {
+        FRun->Request();
+    }
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+        if (auto* Dialog = qobject_cast<QDialog*>(Window); Dialog != nullptr && Dialog->isVisible()) {
+            Dialog->reject();
+        }
+    }
+    // From the event loop, once the answered dialogs' loops have ended.
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+bool TMainForm::DialogOpen() const
+{
+    return InputForm != nullptr || OptionsForm != nullptr || QApplication::activeModalWidget() != nullptr;
+}
+
+TMainForm::TOpenGuard::TOpenGuard(TMainForm& Form) : FForm(Form)
+{
+    FForm.CanOpen = false;
+}
+
+TMainForm::TOpenGuard::~TOpenGuard()
+{
+    FForm.CanOpen = true;
+    if (FForm.FCloseRequested) {
+        QTimer::singleShot(0, &FForm, &QWidget::close);
+    }
+}

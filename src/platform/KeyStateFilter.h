@@ -1,7 +1,0 @@
-#pragma once
-
-#include "platform/KeyState.h"
-
-// Watches every key event of the application and returns a source that answers from what it saw last.
-// Leaving the application counts as letting go, since the release is then never seen.
-TKeyStateSource InstallKeyStateFilter();

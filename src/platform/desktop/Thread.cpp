@@ -1,0 +1,99 @@
+#include "platform/desktop/Thread.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+#include <chrono>
+#include <exception>
+
+#include "platform/desktop/Event.h"
+
+TThread::TThread() : FMainThreadContext(std::make_unique<QObject>())
+{
+    if (QCoreApplication* App = QCoreApplication::instance())
+        FMainThreadContext->moveToThread(App->thread());
+}
+
+TThread::~TThread()
+{
+    if (FThread.joinable()) {
+        if (FThread.get_id() == std::this_thread::get_id())
+            FThread.detach();
+        else
+            FThread.join();
+    }
+}
+
+void TThread::Start()
+{
+    if (FThread.joinable())
+        return;
+    FThread = std::thread([this] { Run(); });
+}
+
+void TThread::Run()
+{
+    try {
+        Execute();
+    } catch (...) {
+        // A failing worker still ends as a normal one does: terminated and, if asked, freed.
+    }
+    QMetaObject::invokeMethod(
+        FMainThreadContext.get(), [this] { DoTerminate(); }, Qt::QueuedConnection);
+}
+
+void TThread::DoTerminate()
+{
+    // The worker's last act was to queue this call, so the join is immediate; after it nothing of this
+    // object is touched by the worker any more.
+    if (FThread.joinable())
+        FThread.join();
+    // Owns this object from here on when it frees itself, also when OnTerminate raises.
+    std::unique_ptr<TThread> Self(FreeOnTerminate ? this : nullptr);
+    if (OnTerminate)
+        OnTerminate(this);
+}
+
+namespace {
+
+// Signals the waiting worker when the queued call is gone: run, or dropped because its target died.
+class TCallFinished
+{
+public:
+    explicit TCallFinished(std::shared_ptr<TEvent> Finished) : FFinished(std::move(Finished)) {}
+    ~TCallFinished() { FFinished->SetEvent(); }
+    TCallFinished(const TCallFinished&) = delete;
+    TCallFinished& operator=(const TCallFinished&) = delete;
+
+private:
+    std::shared_ptr<TEvent> FFinished;
+};
+
+} // namespace
+
+void TThread::Synchronize(const std::function<void()>& Method)
+{
+    if (FMainThreadContext->thread() == QThread::currentThread()) {
+        Method();
+        return;
+    }
+    auto Finished = std::make_shared<TEvent>(false);
+    std::exception_ptr Failure;
+    {
+        auto Signal = std::make_shared<TCallFinished>(Finished);
+        QMetaObject::invokeMethod(
+            FMainThreadContext.get(),
+            [Signal = std::move(Signal), &Method, &Failure] {
+                try {
+                    Method();
+                } catch (...) {
+                    Failure = std::current_exception();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    while (Finished->WaitFor(std::chrono::hours(1)) != TWaitResult::wrSignaled) {
+    }
+    if (Failure)
+        std::rethrow_exception(Failure);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/desktop/NotifyEvent.h"
+
+class QObject;
+
+// A worker thread object on std::thread. Create it on the main (Qt application) thread; it starts
+// suspended and runs Execute once Start is called. When Execute has returned, OnTerminate fires on
+// the main thread with the thread object as Sender, and then, with FreeOnTerminate, the object
+// deletes itself: such an object must be created with new and never deleted by anyone else.
+// Without FreeOnTerminate the creator deletes it; the destructor waits for Execute to end, so it
+// must not be reached while Execute waits for the main thread.
+// Needs a QCoreApplication: the main thread serves Synchronize and the termination only while it
+// processes events.
+class TThread : public TObject
+{
+public:
+    TThread();
+    ~TThread() override;
+    TThread(const TThread&) = delete;
+    TThread& operator=(const TThread&) = delete;
+
+    // Lets the suspended thread run; a second call does nothing.
+    void Start();
+
+    bool FreeOnTerminate = false;
+    TNotifyEvent OnTerminate;
+
+protected:
+    virtual void Execute() = 0;
+
+    // Runs Method on the main thread and returns when it has run; an exception it raises is raised
+    // again here. Called on the main thread itself it just runs Method.
+    void Synchronize(const std::function<void()>& Method);
+
+private:
+    void Run();
+    void DoTerminate();
+
+    // Lives on the main thread; calls queued to it die with it, so none reaches a deleted thread.
+    std::unique_ptr<QObject> FMainThreadContext;
+    std::thread FThread;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/instance/CopyData.h"
+#include "util/String.h"
+
+class QLocalServer;
+
+// How a second start reaches the first instance's main window: a local socket in the user's private
+// runtime folder, served by the first instance. Each request is one connection carrying one
+// length-prefixed message (4-byte big-endian length, then the payload, at most MaxPeerMessage bytes)
+// and one answer in the same form. Both ends drop a peer that runs as another user.
+constexpr std::size_t MaxPeerMessage = 64 * 1024;
+
+// <runtime folder>/<Name>.socket; none without a private runtime folder.
+std::optional<std::filesystem::path> InstanceEndpoint(const std::string& Name);
+
+// What the serving window does on each request. OnCopyData gets exactly the bytes that were sent
+// (cbData of them at lpData, valid only during the call); the sender is answered when it returns.
+struct TInstancePeerHandlers
+{
+    std::function<String()> OnTitle;
+    std::function<void()> OnShow;
+    std::function<void(const COPYDATASTRUCT&)> OnCopyData;
+};
+
+// The first instance's side; lives on the main thread and serves requests from its event loop.
+// Malformed, oversized or foreign requests close their connection and reach no handler. Destroy it only
+// outside its handlers.
+class TInstancePeerServer
+{
+public:
+    explicit TInstancePeerServer(TInstancePeerHandlers Handlers);
+    ~TInstancePeerServer();
+    TInstancePeerServer(const TInstancePeerServer&) = delete;
+    TInstancePeerServer& operator=(const TInstancePeerServer&) = delete;
+
+    // Replaces a leftover socket file (only the holder of the instance lock may call this).
+    [[nodiscard]] bool Listen(const std::filesystem::path& Endpoint);
+
+private:
+    void Accept();
+
+    std::shared_ptr<const TInstancePeerHandlers> FHandlers;
+    std::unique_ptr<QLocalServer> FServer;
+};
+
+// The second start's side. Blocking calls, each on a connection of its own; no Qt application needed.
+// Connecting, sending and the answers to "title" and "show" wait a few seconds at most. The answer to
+// "copy data" is awaited for as long as the receiver's handler runs (it may ask the user for a password),
+// and no longer than the connection lives.
+std::optional<String> PeerRequestTitle(const std::filesystem::path& Endpoint);
+bool PeerRequestShow(const std::filesystem::path& Endpoint);
+bool PeerSendCopyData(const std::filesystem::path& Endpoint, const COPYDATASTRUCT& Data);

@@ -1,0 +1,8 @@
+#include "platform/process/ProcessProtection.h"
+
+#include <sys/prctl.h>
+
+bool ProtectProcessMemory()
+{
+    return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+}

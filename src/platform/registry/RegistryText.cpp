@@ -1,0 +1,410 @@
+#include "platform/registry/RegistryText.h"
+
+#include <cstdio>
+
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryHive.h"
+
+namespace {
+
+constexpr size_t HexLineWidth = 76;
+
+bool IsHighSurrogate(char16_t C)
+{
+    return C >= 0xD800 && C <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t C)
+{
+    return C >= 0xDC00 && C <= 0xDFFF;
+}
+
+// True at I when Text[I] is half of a surrogate pair that is not complete.
+bool IsLoneSurrogate(const String& Text, size_t I)
+{
+    const char16_t C = Text[I];
+    if (IsHighSurrogate(C))
+        return I + 1 >= Text.size() || !IsLowSurrogate(Text[I + 1]);
+    if (IsLowSurrogate(C))
+        return I == 0 || !IsHighSurrogate(Text[I - 1]);
+    return false;
+}
+
+bool IsControl(char16_t C)
+{
+    return C < 0x20 || C == 0x7F;
+}
+
+std::optional<String> DecodeUtf8(std::string_view Bytes)
+{
+    String Out;
+    Out.reserve(Bytes.size());
+    size_t I = 0;
+    while (I < Bytes.size()) {
+        const auto B0 = static_cast<uint8_t>(Bytes[I]);
+        uint32_t Code = 0;
+        size_t Extra = 0;
+        uint32_t Min = 0;
+        if (B0 < 0x80) {
+            Code = B0;
+        } else if ((B0 & 0xE0) == 0xC0) {
+            Code = B0 & 0x1F, Extra = 1, Min = 0x80;
+        } else if ((B0 & 0xF0) == 0xE0) {
+            Code = B0 & 0x0F, Extra = 2, Min = 0x800;
+        } else if ((B0 & 0xF8) == 0xF0) {
+            Code = B0 & 0x07, Extra = 3, Min = 0x10000;
+        } else {
+            return std::nullopt;
+        }
+        if (I + Extra >= Bytes.size() && Extra > 0)
+            return std::nullopt;
+        for (size_t K = 1; K <= Extra; ++K) {
+            const auto B = static_cast<uint8_t>(Bytes[I + K]);
+            if ((B & 0xC0) != 0x80)
+                return std::nullopt;
+            Code = (Code << 6) | (B & 0x3F);
+        }
+        if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
+            return std::nullopt;
+        if (Code >= 0x10000) {
+            Code -= 0x10000;
+            Out.push_back(static_cast<char16_t>(0xD800 + (Code >> 10)));
+            Out.push_back(static_cast<char16_t>(0xDC00 + (Code & 0x3FF)));
+        } else {
+            Out.push_back(static_cast<char16_t>(Code));
+        }
+        I += Extra + 1;
+    }
+    return Out;
+}
+
+void AppendUtf8(std::string& Out, uint32_t Code)
+{
+    if (Code < 0x80) {
+        Out.push_back(static_cast<char>(Code));
+    } else if (Code < 0x800) {
+        Out.push_back(static_cast<char>(0xC0 | (Code >> 6)));
+        Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+    } else if (Code < 0x10000) {
+        Out.push_back(static_cast<char>(0xE0 | (Code >> 12)));
+        Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+        Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+    } else {
+        Out.push_back(static_cast<char>(0xF0 | (Code >> 18)));
+        Out.push_back(static_cast<char>(0x80 | ((Code >> 12) & 0x3F)));
+        Out.push_back(static_cast<char>(0x80 | ((Code >> 6) & 0x3F)));
+        Out.push_back(static_cast<char>(0x80 | (Code & 0x3F)));
+    }
+}
+
+String HexDigits(uint32_t Value, int Width)
+{
+    char Buffer[16];
+    std::snprintf(Buffer, sizeof Buffer, "%0*x", Width, Value);
+    return Ascii(Buffer);
+}
+
+int HexValue(char16_t C)
+{
+    if (C >= u'0' && C <= u'9')
+        return C - u'0';
+    if (C >= u'a' && C <= u'f')
+        return C - u'a' + 10;
+    if (C >= u'A' && C <= u'F')
+        return C - u'A' + 10;
+    return -1;
+}
+
+std::optional<uint32_t> ParseHexNumber(std::u16string_view Text, size_t MaxDigits)
+{
+    if (Text.empty() || Text.size() > MaxDigits)
+        return std::nullopt;
+    uint32_t Value = 0;
+    for (const char16_t C : Text) {
+        const int Digit = HexValue(C);
+        if (Digit < 0)
+            return std::nullopt;
+        Value = Value * 16 + static_cast<uint32_t>(Digit);
+    }
+    return Value;
+}
+
+// Quoted names and strings: \\ and \" as regedit writes them; \n, \r, \t and \uXXXX for what it cannot.
+String QuoteText(const String& Text)
+{
+    String Out = u"\"";
+    for (size_t I = 0; I < Text.size(); ++I) {
+        const char16_t C = Text[I];
+        if (C == u'\\' || C == u'"') {
+            Out += u'\\';
+            Out += C;
+        } else if (C == u'\n') {
+            Out += u"\\n";
+        } else if (C == u'\r') {
+            Out += u"\\r";
+        } else if (C == u'\t') {
+            Out += u"\\t";
+        } else if (IsControl(C) || IsLoneSurrogate(Text, I)) {
+            Out += u"\\u" + HexDigits(C, 4);
+        } else {
+            Out += C;
+        }
+    }
+    return Out + u"\"";
+}
+
+// Reads a quoted text starting at Text[Pos] == '"'; Pos ends after the closing quote.
+std::optional<String> UnquoteText(std::u16string_view Text, size_t& Pos)
+{
+    if (Pos >= Text.size() || Text[Pos] != u'"')
+        return std::nullopt;
+    String Out;
+    for (size_t I = Pos + 1; I < Text.size(); ++I) {
+        const char16_t C = Text[I];
+        if (C == u'"') {
+            Pos = I + 1;
+            return Out;
+        }
+        if (C != u'\\') {
+            Out += C;
+            continue;
+        }
+        if (++I >= Text.size())
+            return std::nullopt;
+        switch (Text[I]) {
+        case u'n':
+            Out += u'\n';
+            break;
+        case u'r':
+            Out += u'\r';
+            break;
+        case u't':
+            Out += u'\t';
+            break;
+        case u'u': {
+            const auto Code = I + 4 < Text.size() ? ParseHexNumber(Text.substr(I + 1, 4), 4) : std::nullopt;
+            if (!Code)
+                return std::nullopt;
+            Out += static_cast<char16_t>(*Code);
+            I += 4;
+            break;
+        }
+        case u'\\':
+        case u'"':
+            Out += Text[I];
+            break;
+        default: // a lone backslash in a hand-edited file stays as it is
+            Out += u'\\';
+            Out += Text[I];
+        }
+    }
+    return std::nullopt;
+}
+
+String HexBytes(String Line, const std::vector<uint8_t>& Data)
+{
+    String Out;
+    for (size_t I = 0; I < Data.size(); ++I) {
+        String Item = HexDigits(Data[I], 2);
+        if (I + 1 < Data.size())
+            Item += u',';
+        if (Line.size() + Item.size() > HexLineWidth) {
+            Out += Line + u"\\\n";
+            Line = u"  ";
+        }
+        Line += Item;
+    }
+    return Out + Line;
+}
+
+std::optional<std::vector<uint8_t>> ParseHexBytes(std::u16string_view Text)
+{
+    std::vector<uint8_t> Data;
+    Text = Trim(Text);
+    if (Text.empty())
+        return Data;
+    size_t Start = 0;
+    while (true) {
+        const size_t Comma = Text.find(u',', Start);
+        const auto Item = Trim(Text.substr(Start, Comma == std::u16string_view::npos ? Text.npos : Comma - Start));
+        const auto Byte = ParseHexNumber(Item, 2);
+        if (!Byte)
+            return std::nullopt;
+        Data.push_back(static_cast<uint8_t>(*Byte));
+        if (Comma == std::u16string_view::npos)
+            return Data;
+        Start = Comma + 1;
+    }
+}
+
+// Text fit for the quoted form: no controls, no unpaired surrogates, no NUL but the terminator.
+std::optional<String> PlainStringData(const TRegValue& Value)
+{
+    const auto& Data = Value.Data;
+    if (Data.size() % 2 != 0 || Data.size() < 2 || Data[Data.size() - 1] != 0 || Data[Data.size() - 2] != 0)
+        return std::nullopt;
+    const String Text = RegBytesToString(Data);
+    for (size_t I = 0; I < Text.size(); ++I)
+        if (IsControl(Text[I]) || IsLoneSurrogate(Text, I))
+            return std::nullopt;
+    return Text;
+}
+
+} // namespace
+std::string EncodeUtf8(const String& Text)
+{
+    std::string Out;
+    Out.reserve(Text.size());
+    for (size_t I = 0; I < Text.size(); ++I) {
+        const char16_t C = Text[I];
+        if (IsHighSurrogate(C) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
+            AppendUtf8(Out, 0x10000 + ((static_cast<uint32_t>(C) - 0xD800) << 10) + (Text[I + 1] - 0xDC00));
+            ++I;
+        } else if (IsHighSurrogate(C) || IsLowSurrogate(C)) {
+            AppendUtf8(Out, 0xFFFD);
+        } else {
+            AppendUtf8(Out, C);
+        }
+    }
+    return Out;
+}
+
+String Ascii(std::string_view Text)
+{
+    return String(Text.begin(), Text.end());
+}
+
+std::u16string_view Trim(std::u16string_view Text)
+{
+    while (!Text.empty() && (Text.front() == u' ' || Text.front() == u'\t'))
+        Text.remove_prefix(1);
+    while (!Text.empty() && (Text.back() == u' ' || Text.back() == u'\t' || Text.back() == u'\r'))
+        Text.remove_suffix(1);
+    return Text;
+}
+
+String ValueLine(const TRegValue& Value)
+{
+    const String Line = (Value.Name.empty() ? String(u"@") : QuoteText(Value.Name)) + u'=';
+    if (Value.Type == REG_DWORD && Value.Data.size() == 4) {
+        const uint32_t Number =
+            Value.Data[0] | (Value.Data[1] << 8) | (Value.Data[2] << 16) | (static_cast<uint32_t>(Value.Data[3]) << 24);
+        return Line + u"dword:" + HexDigits(Number, 8);
+    }
+    if (Value.Type == REG_SZ)
+        if (const auto Text = PlainStringData(Value))
+            return Line + QuoteText(*Text);
+    if (Value.Type == REG_BINARY)
+        return HexBytes(Line + u"hex:", Value.Data);
+    return HexBytes(Line + u"hex(" + HexDigits(Value.Type, 1) + u"):", Value.Data);
+}
+
+// One value line (continuations already joined) into Key; false when it is malformed.
+bool ParseValueLine(std::u16string_view Line, TRegKey& Key)
+{
+    String Name;
+    size_t Pos = 0;
+    if (Line.front() == u'@') {
+        Pos = 1;
+    } else {
+        auto Quoted = UnquoteText(Line, Pos);
+        if (!Quoted)
+            return false;
+        Name = std::move(*Quoted);
+    }
+    auto Rest = Trim(Line.substr(Pos));
+    if (Rest.empty() || Rest.front() != u'=')
+        return false;
+    Rest = Trim(Rest.substr(1));
+    if (!Rest.empty() && Rest.front() == u'"') {
+        size_t End = 0;
+        const auto Text = UnquoteText(Rest, End);
+        if (!Text || !Trim(Rest.substr(End)).empty())
+            return false;
+        THive::SetValue(Key, Name, REG_SZ, StringToRegBytes(*Text, true));
+        return true;
+    }
+    if (Rest.starts_with(u"dword:")) {
+        const auto Number = ParseHexNumber(Trim(Rest.substr(6)), 8);
+        if (!Number)
+            return false;
+        THive::SetValue(Key, Name, REG_DWORD,
+                        {static_cast<uint8_t>(*Number), static_cast<uint8_t>(*Number >> 8),
+                         static_cast<uint8_t>(*Number >> 16), static_cast<uint8_t>(*Number >> 24)});
+        return true;
+    }
+    uint32_t Type = REG_BINARY;
+    if (Rest.starts_with(u"hex(")) {
+        const size_t Close = Rest.find(u')');
+        const auto Number = Close == Rest.npos ? std::nullopt : ParseHexNumber(Rest.substr(4, Close - 4), 8);
+        if (!Number)
+            return false;
+        Type = *Number;
+        Rest = Rest.substr(Close + 1);
+    } else if (Rest.starts_with(u"hex")) {
+        Rest = Rest.substr(3);
+    } else {
+        return false;
+    }
+    if (Rest.empty() || Rest.front() != u':')
+        return false;
+    auto Data = ParseHexBytes(Rest.substr(1));
+    if (!Data)
+        return false;
+    THive::SetValue(Key, Name, Type, std::move(*Data));
+    return true;
+}
+
+// Whether the data after the name is a hex list, the only form that continues on further lines.
+bool IsHexData(std::u16string_view Line)
+{
+    size_t Pos = 1;
+    if (Line.front() == u'"') {
+        Pos = 0;
+        if (!UnquoteText(Line, Pos))
+            return false;
+    }
+    auto Rest = Trim(Line.substr(Pos));
+    if (Rest.empty() || Rest.front() != u'=')
+        return false;
+    return Trim(Rest.substr(1)).starts_with(u"hex");
+}
+
+std::vector<std::u16string_view> SplitLines(std::u16string_view Text)
+{
+    std::vector<std::u16string_view> Lines;
+    size_t Start = 0;
+    while (Start <= Text.size()) {
+        const size_t End = Text.find(u'\n', Start);
+        if (End == Text.npos) {
+            Lines.push_back(Text.substr(Start));
+            break;
+        }
+        Lines.push_back(Text.substr(Start, End - Start));
+        Start = End + 1;
+    }
+    return Lines;
+}
+
+std::optional<String> DecodeFile(std::string_view Bytes)
+{
+    if (Bytes.size() >= 2 && static_cast<uint8_t>(Bytes[0]) == 0xFF && static_cast<uint8_t>(Bytes[1]) == 0xFE) {
+        if (Bytes.size() % 2 != 0)
+            return std::nullopt;
+        String Text;
+        for (size_t I = 2; I < Bytes.size(); I += 2)
+            Text += static_cast<char16_t>(static_cast<uint8_t>(Bytes[I]) | (static_cast<uint8_t>(Bytes[I + 1]) << 8));
+        return Text;
+    }
+    if (Bytes.starts_with("\xEF\xBB\xBF"))
+        Bytes.remove_prefix(3);
+    return DecodeUtf8(Bytes);
+}
+
+bool IsValidSegment(const String& Segment)
+{
+    for (size_t I = 0; I < Segment.size(); ++I)
+        if (IsControl(Segment[I]) || IsLoneSurrogate(Segment, I))
+            return false;
+    return true;
+}

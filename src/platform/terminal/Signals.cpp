@@ -1,0 +1,39 @@
+#include "platform/terminal/Signals.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace {
+
+std::atomic<int> FirstSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a signal handler");
+
+void OnInterrupt(int Signal)
+{
+    int None = 0;
+    FirstSignal.compare_exchange_strong(None, Signal);
+}
+
+} // namespace
+
+void InstallInterruptHandler()
+{
+    struct sigaction Action = {};
+    Action.sa_handler = OnInterrupt;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = 0;
+    sigaction(SIGINT, &Action, nullptr);
+    sigaction(SIGTERM, &Action, nullptr);
+    // A closed terminal or a logout: stop as cleanly as on Ctrl-C.
+    sigaction(SIGHUP, &Action, nullptr);
+}
+
+bool InterruptRequested()
+{
+    return FirstSignal.load() != 0;
+}
+
+int InterruptSignal()
+{
+    return FirstSignal.load();
+}

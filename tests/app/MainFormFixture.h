@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "DialogDriver.h"
+#include "ScopedEnv.h"
+#include "SimulatedKeyState.h"
+#include "app/VYKMain.h"
+#include "app/VYKVariables.h"
+#include "crypto/Container.h"
+#include "util/StringList.h"
+
+// The main window shown over a temporary folder and registry, with a driver for its dialogs.
+
+namespace fs = std::filesystem;
+
+inline const QString EncryptionFailed = QStringLiteral("File encryption failed!");
+inline const QString DecryptionFailed = QStringLiteral("File decryption failed!");
+
+inline String ToString(const fs::path& Path)
+{
+    return QString::fromStdString(Path.string()).toStdU16String();
+}
+
+inline QString ToQString(const fs::path& Path)
+{
+    return QString::fromStdString(Path.string());
+}
+
+// Writes a container for Text with the engine itself, beside nothing else.
+inline void MakeContainer(const TTempDir& Dir, const std::string& Name, const std::string& Text, const String& Password)
+{
+    const fs::path Plain = Dir.WriteFile(Name + ".plain", Text);
+    ASSERT_GT(EncryptFileToContainer(ToString(Plain), ToString(Dir / (Name + ".vyk")), Password, {}), 0);
+    fs::remove(Plain);
+}
+
+class TMainFormTest : public testing::Test
+{
+protected:
+    TTempHive Hive;
+    TTempDir Dir;
+    TSimulatedKeyState Keys;
+    std::unique_ptr<TMainForm> Main;
+    std::unique_ptr<TDialogDriver> Driver;
+
+    void SetUp() override
+    {
+        CurrentPassword.clear();
+        DeleteAfterEncrypt = false;
+        Main = std::make_unique<TMainForm>();
+        Main->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+        QCoreApplication::processEvents();
+        Driver = std::make_unique<TDialogDriver>();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(Driver->AllStepsTaken());
+        Driver.reset();
+        Main.reset();
+        CurrentPassword.clear();
+        DeleteAfterEncrypt = false;
+    }
+
+    template <typename T> T* Control(const char* Name) const { return Main->findChild<T*>(QString::fromLatin1(Name)); }
+    QString Label1() const { return Control<QLabel>("Label1")->text(); }
+    QString Label2() const { return Control<QLabel>("Label2")->text(); }
+    QString Button(const char* Name) const { return Control<QPushButton>(Name)->text(); }
+    QString Memo2() const { return Control<QPlainTextEdit>("Memo2")->toPlainText(); }
+    int Page() const { return Control<QStackedWidget>("PageControl1")->currentIndex(); }
+    QStringList ListBox1() const
+    {
+        QStringList Items;
+        auto* List = Control<QListWidget>("ListBox1");
+        for (int I = 0; I < List->count(); ++I) {
+            Items << List->item(I)->text();
+        }
+        return Items;
+    }
+    void Click(const char* Name) { QTest::mouseClick(Control<QAbstractButton>(Name), Qt::LeftButton); }
+
+    // A password other than the prefilled one is typed a second time, as the batch asks for it.
+    void EncryptBatch(const QStringList& Names, const QString& Password, bool Confirmed = true)
+    {
+        Driver->Expect(QStringLiteral("OpenDialog1"), ChooseFiles(ToQString(Dir.Path()), Names));
+        ExpectPasswordFor(Password, Confirmed);
+        Click("Button1");
+    }
+    void ExpectPasswordFor(const QString& Password, bool Confirmed = true)
+    {
+        const bool New = CurrentPassword.empty() || Password.toStdU16String() != CurrentPassword;
+        Driver->Expect(QStringLiteral("InputForm"), TypePassword(Password));
+        if (New && Confirmed) {
+            Driver->Expect(QStringLiteral("InputForm"), TypePassword(Password));
+        }
+    }
+    void DecryptPicked(const QString& Name, const QString& Password)
+    {
+        Driver->Expect(QStringLiteral("OpenDialog2"), ChooseFiles(ToQString(Dir.Path()), {Name}));
+        Driver->Expect(QStringLiteral("InputForm"), TypePassword(Password));
+        Click("Button2");
+    }
+    QString Decrypted(const std::string& Name, const String& Password) const
+    {
+        TStringList Lines;
+        EXPECT_GT(DecryptContainerToLines(ToString(Dir / Name), Password, Lines, {}), 0);
+        return QString::fromStdU16String(Lines.Text());
+    }
+};
+
+// The detail of the message box on screen: the file's name and the reason.
+inline QString OpenMessageDetail()
+{
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+        if (auto* Box = qobject_cast<QMessageBox*>(Window); Box != nullptr && Box->isVisible()) {
+            return Box->informativeText();
+        }
+    }
+    return {};
+}

@@ -1,7 +1,0 @@
-if(KELBRAXO_BUILD_GUI)
-    kelbraxo_add_test(test_vykutils GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestVYKUtils.cpp LIBS kelbraxo_app)
-    kelbraxo_add_test(test_vykinput GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestVYKInput.cpp LIBS kelbraxo_app)
-    kelbraxo_add_test(test_vykoptions GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestVYKOptions.cpp LIBS kelbraxo_app)
-    kelbraxo_add_test(test_vykmain GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestVYKMain.cpp LIBS kelbraxo_app)
-    kelbraxo_add_test(test_memofill GUI SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestMemoFill.cpp LIBS kelbraxo_app)
-endif()
