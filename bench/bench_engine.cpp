@@ -13,6 +13,7 @@
 
 #include "crypto/Aes.h"
 #include "crypto/Container.h"
+#include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
 #include "platform/files/Stream.h"
@@ -49,21 +50,39 @@ void WriteRandomFile(const fs::path& Path, int64_t Size)
     }
 }
 
-// Lines of 20 to 100 characters, like a long note.
+// German words in UTF-8, lines of 20 to 100 bytes ending in LF, like a long note.
 void WriteTextFile(const fs::path& Path, int64_t Size)
 {
+    static const char* const Words[] = {
+        "und",   "der",    "nicht",     "Straße",   "Größe",  "über",    "für",          "Mädchen", "schön",
+        "Bäume", "Grüße",  "können",    "müssen",   "Wetter", "heute",   "morgen",       "Abend",   "Fenster",
+        "Tür",   "öffnen", "Schlüssel", "Häuser",   "Brücke", "Flüsse",  "Käse",         "Brot",    "wir",
+        "haben", "gehen",  "sprechen",  "Frühling", "Sommer", "Herbst",  "Winter",       "Übung",   "Ärger",
+        "zwölf", "fünf",   "Bahnhof",   "fahren",   "Glück",  "Zukunft", "Vergangenheit"};
     std::mt19937 Random(7);
     std::ofstream Out(Path, std::ios::binary);
     std::string Line;
     for (int64_t Done = 0; Done < Size;) {
-        Line.assign(20 + Random() % 81, ' ');
-        for (auto& C : Line)
-            C = static_cast<char>('a' + Random() % 27);
-        Line += "\r\n";
+        const size_t Target = 20 + Random() % 81;
+        Line.clear();
+        while (Line.size() < Target) {
+            if (!Line.empty())
+                Line += ' ';
+            Line += Words[Random() % std::size(Words)];
+        }
+        Line += '\n';
         const int64_t Take = std::min<int64_t>(static_cast<int64_t>(Line.size()), Size - Done);
         Out.write(Line.data(), Take);
         Done += Take;
     }
+}
+
+void WriteLineEndsFile(const fs::path& Path, int64_t Size)
+{
+    std::ofstream Out(Path, std::ios::binary);
+    const std::string Chunk(MiB, '\n');
+    for (int64_t Done = 0; Done < Size; Done += MiB)
+        Out.write(Chunk.data(), std::min<int64_t>(MiB, Size - Done));
 }
 
 fs::path PlainFile()
@@ -187,19 +206,32 @@ void ResetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void DecryptToLines(benchmark::State& State)
+// A container of PlainSize bytes of German text, or of nothing but line ends, made once.
+fs::path TextContainer(bool LineEndsOnly, int64_t PlainSize)
+{
+    const std::string Name = (LineEndsOnly ? "line-ends-" : "text-") + std::to_string(PlainSize / MiB);
+    const fs::path Text = WorkFolder() / (Name + ".txt");
+    const fs::path Container = WorkFolder() / (Name + ".vyk");
+    if (!fs::exists(Container)) {
+        if (LineEndsOnly)
+            WriteLineEndsFile(Text, PlainSize);
+        else
+            WriteTextFile(Text, PlainSize);
+        if (EncryptFileToContainer(StringFromPath(Text), StringFromPath(Container), u"pw", nullptr) != PlainSize)
+            return {};
+        fs::remove(Text);
+    }
+    return Container;
+}
+
+// DecryptContainerToLines: time and the peak memory it takes above what the process held before.
+void DecryptToLines(benchmark::State& State, bool LineEndsOnly, int64_t PlainSize)
 {
     static TKeySourceInstalled KeySource;
-    const int64_t PlainSize = 100 * MiB;
-    const fs::path Text = WorkFolder() / "text-100.txt";
-    const fs::path Container = WorkFolder() / "text-100.vyk";
-    if (!fs::exists(Container)) {
-        WriteTextFile(Text, PlainSize);
-        if (EncryptFileToContainer(StringFromPath(Text), StringFromPath(Container), u"pw", nullptr) != PlainSize) {
-            State.SkipWithError("could not make the container");
-            return;
-        }
-        fs::remove(Text);
+    const fs::path Container = TextContainer(LineEndsOnly, PlainSize);
+    if (Container.empty()) {
+        State.SkipWithError("could not make the container");
+        return;
     }
     double PeakAboveStart = 0;
     int Lines = 0;
@@ -220,6 +252,29 @@ void DecryptToLines(benchmark::State& State)
     State.counters["peak_x_plain"] = PeakAboveStart / PlainSize;
 }
 
+// The same container's body through the engine's stream transform alone, from the file into memory:
+// what DecryptToLines costs without the text.
+void DecryptBodyAlone(benchmark::State& State, int64_t PlainSize)
+{
+    static TKeySourceInstalled KeySource;
+    const fs::path Container = TextContainer(false, PlainSize);
+    if (Container.empty()) {
+        State.SkipWithError("could not make the container");
+        return;
+    }
+    const TAesKey128 Key = {'p', 'w'};
+    for (auto _ : State) {
+        TFileStream Source(Container, fmOpenRead);
+        Source.SetPosition(15);
+        TMemoryStream Plain;
+        Plain.SetCapacity(Source.GetSize() - 15);
+        if (!AesDecryptStream(Source, Key, Plain, Source.GetSize() - 15, nullptr))
+            State.SkipWithError("decryption failed");
+        benchmark::DoNotOptimize(Plain.Memory());
+    }
+    State.SetBytesProcessed(State.iterations() * PlainSize);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BlockCipher, table_encrypt, true, false);
@@ -235,6 +290,20 @@ BENCHMARK_CAPTURE(EncryptFile, hardware_replacing, true, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
-BENCHMARK(DecryptToLines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(DecryptBodyAlone, text_100MiB, 100 * MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(DecryptToLines, text_100MiB, false, 100 * MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5);
+BENCHMARK_CAPTURE(DecryptToLines, line_ends_64MiB, true, 64 * MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(2);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // Offscreen window figures: start to main window shown, and decrypting a large container through the
-// window (prompt answered at once, job paced by the task runner, text into Memo2) against
+// window (prompt answered at once, job paced by the task runner, until Memo2 shows the first lines; the
+// time until it holds all of the text and the peak memory above the start as counters) against
 // DecryptContainerToLines alone and against the memo's document taking the ready text. Also counts the
 // progress bar's paint events during the run.
 #include <QApplication>
@@ -17,9 +18,11 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
+#include "app/MemoFill.h"
 #include "app/VYKInput.h"
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
@@ -43,10 +46,10 @@ String ToString(const QString& S)
     return S.toStdU16String();
 }
 
-// A container of about Size bytes of text lines, made once per size.
-String Container(int64_t Size)
+// A container of about Size bytes of text lines (or of nothing but line ends), made once per kind.
+String Container(int64_t Size, bool LineEndsOnly = false)
 {
-    const QString Path = Scratch().filePath(QStringLiteral("text-%1.vyk").arg(Size));
+    const QString Path = Scratch().filePath(QStringLiteral("text-%1-%2.vyk").arg(Size).arg(int(LineEndsOnly)));
     if (QFile::exists(Path)) {
         return ToString(Path);
     }
@@ -54,7 +57,8 @@ String Container(int64_t Size)
     {
         std::ofstream Out(Plain.toStdString(), std::ios::binary);
         const std::string Line =
-            "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor 0123\r\n";
+            LineEndsOnly ? std::string(4096, '\n')
+                         : "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor 0123\r\n";
         for (int64_t Written = 0; Written < Size; Written += static_cast<int64_t>(Line.size())) {
             Out << Line;
         }
@@ -64,6 +68,24 @@ String Container(int64_t Size)
     }
     QFile::remove(Plain);
     return ToString(Path);
+}
+
+int64_t StatusValueKiB(const char* Name)
+{
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line)) {
+        if (Line.rfind(Name, 0) == 0) {
+            return std::atoll(Line.c_str() + std::strlen(Name));
+        }
+    }
+    return -1;
+}
+
+// Resets the process's peak resident size to what it holds now.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 class TPaintCounter : public QObject
@@ -145,9 +167,10 @@ BENCHMARK(BM_EngineDecryptContainerToLines)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Arg 1 is 1 for a text of nothing but line ends.
 void BM_WindowDecryptIntoMemo(benchmark::State& State)
 {
-    const String Path = Container(State.range(0));
+    const String Path = Container(State.range(0), State.range(1) != 0);
     TMainForm Main;
     Main.show();
     if (!QTest::qWaitForWindowExposed(&Main)) {
@@ -161,18 +184,45 @@ void BM_WindowDecryptIntoMemo(benchmark::State& State)
     TPromptConfirmer Confirmer;
     CurrentPassword = Password;
     const String Data = Path;
+    double PeakAboveStart = 0;
+    double FilledMs = 0;
     for (auto _ : State) {
+        State.PauseTiming();
+        Memo2->clear();
+        QCoreApplication::processEvents();
+        ResetPeakMemory();
+        const int64_t Start = StatusValueKiB("VmRSS:");
+        QElapsedTimer Clock;
+        Clock.start();
+        State.ResumeTiming();
+        // Timed: until the call returns with the first lines in the memo.
         Main.WMCopyData({0, static_cast<uint32_t>((Data.size() + 1) * 2), Data.c_str()});
+        State.PauseTiming();
         if (Memo2->document()->isEmpty()) {
             State.SkipWithError("memo stayed empty");
         }
+        while (MemoFilling(Memo2)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        FilledMs = std::max(FilledMs, static_cast<double>(Clock.elapsed()));
+        PeakAboveStart = std::max(PeakAboveStart, double(StatusValueKiB("VmHWM:") - Start) * 1024);
+        State.ResumeTiming();
     }
+    State.counters["all_text_in_ms"] = FilledMs;
+    State.counters["peak_MiB"] = PeakAboveStart / (1 << 20);
+    State.counters["peak_x_plain"] = PeakAboveStart / static_cast<double>(State.range(0));
     State.counters["progress_paints_per_run"] =
         benchmark::Counter(Counter.Paints / static_cast<double>(State.iterations()));
     State.SetBytesProcessed(State.iterations() * State.range(0));
     CurrentPassword.clear();
 }
-BENCHMARK(BM_WindowDecryptIntoMemo)->Arg(100 << 20)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowDecryptIntoMemo)
+    ->Args({100 << 20, 0})
+    ->Args({64 << 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// A 1 GiB container: its peak memory tells whether it fits without swapping.
+BENCHMARK(BM_WindowDecryptIntoMemo)->Args({int64_t(1) << 30, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The read-only memo's document taking the same text, already decrypted and joined, in one insertion
 // (32 lines to a paragraph, as the window groups them): the part of the window's time that depends on

@@ -10,17 +10,15 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QStyle>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "app/FileCauseText.h"
 #include "app/FileMessage.h"
+#include "app/MemoFill.h"
 #include "app/RunStop.h"
 #include "app/VYKInput.h"
 #include "app/VYKOptions.h"
@@ -42,58 +40,6 @@ const QString DecryptionFailed = QStringLiteral("File decryption failed!");
 QString ToQString(const String& S)
 {
     return QString::fromStdU16String(S);
-}
-
-// A text document pays dearly for each paragraph, so every MemoLinesPerBlock lines share one,
-// separated by line separators; the memo shows and returns them as ordinary line ends.
-constexpr int MemoLinesPerBlock = 32;
-// The memo takes its text a piece at a time: small enough for the piece to stay in the cache, large
-// enough that the fixed cost of an insertion does not count.
-constexpr int MemoLinesPerPiece = 64 * MemoLinesPerBlock;
-
-// Groups the changes to a document into one, so that its layout and views follow once at the end.
-class TDocumentFilling
-{
-public:
-    explicit TDocumentFilling(QTextDocument* Document) : FCursor(Document) { FCursor.beginEditBlock(); }
-    ~TDocumentFilling() { FCursor.endEditBlock(); }
-    TDocumentFilling(const TDocumentFilling&) = delete;
-    TDocumentFilling& operator=(const TDocumentFilling&) = delete;
-
-    void Append(const QString& Text) { FCursor.insertText(Text); }
-
-private:
-    QTextCursor FCursor;
-};
-
-// Lines First to Last - 1 into Piece, each after its separator from the line before.
-void JoinPiece(const TStringList& Lines, int First, int Last, QString& Piece)
-{
-    Piece.resize(0); // keeps the buffer
-    for (int I = First; I < Last; ++I) {
-        if (I > 0) {
-            Piece.append(I % MemoLinesPerBlock == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator));
-        }
-        const String& Line = Lines[I];
-        Piece.append(QStringView(Line.data(), static_cast<qsizetype>(Line.size())));
-    }
-}
-
-// Replaces the memo's text by the lines, shown from their start. The text goes in piece by piece:
-// no joined copy of the whole text is made beside the lines and the memo.
-void LoadMemo(QPlainTextEdit* Memo, const TStringList& Lines)
-{
-    Memo->clear();
-    {
-        TDocumentFilling Filling(Memo->document());
-        QString Piece;
-        for (int First = 0; First < Lines.Count(); First += MemoLinesPerPiece) {
-            JoinPiece(Lines, First, std::min(Lines.Count(), First + MemoLinesPerPiece), Piece);
-            Filling.Append(Piece);
-        }
-    }
-    // The memo's own cursor was pushed along by the insertions.
-    Memo->moveCursor(QTextCursor::Start);
 }
 
 // The handed-over text up to its first null, reading no further than Data says; empty when it is
@@ -293,8 +239,7 @@ void TMainForm::DecryptJob(TObject* Sender)
         OpenFileName2, CurrentPassword, Lines, [this](TStream& Source) { return ShowProgress(Source); }, Report);
     const bool WrongPassword = Report.Cause == fcWrongPassword;
     if (Result > 0 && !WrongPassword) {
-        LoadMemo(FUi->Memo2, Lines);
-        ReleaseLines(std::move(Lines));
+        FillMemo(FUi->Memo2, std::move(Lines));
     }
     ProgressBar->setValue(ProgressBar->maximum());
     const bool Stopped = FRun != nullptr && FRun->Requested();
@@ -310,16 +255,6 @@ void TMainForm::DecryptJob(TObject* Sender)
         ShowFailure(FileCauseText(fcIncomplete), OpenFileName2, QString());
     }
     ProgressBar->setValue(0);
-}
-
-void TMainForm::ReleaseLines(TStringList&& Lines)
-{
-    // Freeing a million lines takes a while and nobody waits for it; the release before, if still
-    // running, is finished first. Without a thread to spare, they are freed here.
-    try {
-        FLinesRelease = std::jthread([Released = std::move(Lines)] {});
-    } catch (const std::system_error&) {
-    }
 }
 
 void TMainForm::WMOpenParamFile()

@@ -85,7 +85,6 @@ private:
     QStringList DroppedForPage(const QMimeData* Data, int Page) const;
     void OpenContainer(const String& Path);
     void DecryptOpenFileName2();
-    void ReleaseLines(TStringList&& Lines);
     void ShowMessage(const QString& Text);
     void ShowFailure(const QString& Text, const String& Path, const QString& Reason);
     bool DialogOpen() const;
@@ -141,8 +140,6 @@ private:
         int Step = 1; // one pixel's worth of range
         int Shown = -1;
     } FProgress;
-
-    std::jthread FLinesRelease; // frees the lines of the last decryption once the memo shows them
 };
 
 // The main window once the start-up has created it.

@@ -45,6 +45,8 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
             OptionsEnded = true;
         } else if (!OptionsEnded && Arg == "--delete") {
             Parsed.DeleteAfterEncrypt = true;
+        } else if (!OptionsEnded && Arg == "--raw") {
+            Parsed.Raw = true;
         } else if (!OptionsEnded && Arg == "--password-stdin") {
             Parsed.PasswordFromStdin = true;
         } else if (!OptionsEnded && Arg.size() > 1 && Arg[0] == '-') {
@@ -65,6 +67,8 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
     case ccNone:
         return Failure("no command given (expected encrypt or decrypt)");
     case ccEncrypt:
+        if (Parsed.Raw)
+            return Failure("--raw applies to decrypt only");
         if (Parsed.Files.empty())
             return Failure("encrypt needs at least one file");
         break;
@@ -83,7 +87,7 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
 std::string CliUsageText()
 {
     return "Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] FILE...\n"
-           "       kelbraxo-cli decrypt [--password-stdin] FILE\n"
+           "       kelbraxo-cli decrypt [--raw] [--password-stdin] FILE\n"
            "       kelbraxo-cli --help | --version\n"
            "\n"
            "Protects text files with a password (AES-128).\n"
@@ -91,6 +95,9 @@ std::string CliUsageText()
            "  encrypt           write each FILE's container beside it, its extension replaced by .vyk\n"
            "  decrypt           print the text of the container FILE on standard output as UTF-8;\n"
            "                    nothing is written to disk\n"
+           "  --raw             decrypt: print the bytes exactly as they were encrypted (byte-order mark,\n"
+           "                    line ends and encoding untouched), so that redirecting them into a file\n"
+           "                    gives back the original\n"
            "  --delete          delete each text file once its container is safely on disk\n"
            "  --password-stdin  take the password from the first line of standard input instead of\n"
            "                    asking on the terminal\n"

@@ -12,6 +12,7 @@ struct TCliArguments
     TCliCommand Command = ccNone;
     bool DeleteAfterEncrypt = false;
     bool PasswordFromStdin = false;
+    bool Raw = false; // decrypt: the plain bytes as they were encrypted, not the text as UTF-8
     std::vector<std::string> Files;
 };
 

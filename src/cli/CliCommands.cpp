@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "cli/ContainerPath.h"
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
 #include "crypto/Container.h"
+#include "platform/files/MemoryStream.h"
+#include "platform/process/SecureWipe.h"
 #include "platform/terminal/Signals.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
@@ -101,12 +104,49 @@ bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& 
     return true;
 }
 
+// The lines as UTF-8, each followed by LF, handed to Out in large pieces.
 void WriteLines(const TStringList& Lines, std::ostream& Out)
 {
-    for (int Index = 0; Index < Lines.Count(); ++Index)
-        Out << StringToUtf8(Lines[Index]) << '\n';
+    constexpr size_t PieceSize = 64 * 1024;
+    std::string Piece;
+    Piece.reserve(2 * PieceSize);
+    for (int Index = 0; Index < Lines.Count(); ++Index) {
+        const std::string_view Line = Lines.Utf8(Index);
+        // Only UTF-16 text can hold a lone surrogate; it is printed as U+FFFD.
+        if (HasSurrogateForms(Line))
+            Piece += StringToUtf8(Lines[Index]);
+        else
+            Piece += Line;
+        Piece += '\n';
+        if (Piece.size() >= PieceSize) {
+            Out.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
+            Piece.resize(0);
+        }
+    }
+    Out.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
+    WipeSecret(Piece);
     Out.flush();
 }
+
+// Decrypts File into Lines or, for --raw, into Plain.
+int64_t DecryptFor(const TCliArguments& Arguments, const String& Password, const TProgressProc& Progress,
+                   TStringList& Lines, TMemoryStream& Plain, TFileReport& Report)
+{
+    const String Path = EnginePath(Arguments.Files.front());
+    return Arguments.Raw ? DecryptContainerToBytes(Path, Password, Plain, Progress, Report)
+                         : DecryptContainerToLines(Path, Password, Lines, Progress, Report);
+}
+
+// The plain bytes of --raw, wiped on every way out.
+struct TWipedBytes
+{
+    TMemoryStream Stream;
+    ~TWipedBytes()
+    {
+        if (Stream.Memory() != nullptr)
+            SecureWipe(Stream.Memory(), static_cast<size_t>(Stream.GetSize()));
+    }
+};
 
 } // namespace
 
@@ -139,11 +179,12 @@ int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCl
     }
 
     TStringList Lines;
+    TWipedBytes Plain;
     TFileReport Report;
     int64_t Result;
     {
         auto Progress = ProgressFor(Output, File);
-        Result = DecryptContainerToLines(EnginePath(File), Password, Lines, ProcOf(Progress), Report);
+        Result = DecryptFor(Arguments, Password, ProcOf(Progress), Lines, Plain.Stream, Report);
     }
     // A stopped decryption still returns the text so far; it is not shown.
     if (InterruptRequested()) {
@@ -155,7 +196,13 @@ int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCl
         ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File));
         return CliExitFailure;
     }
-    WriteLines(Lines, Output.Out);
+    if (Arguments.Raw) {
+        Output.Out.write(reinterpret_cast<const char*>(Plain.Stream.Memory()),
+                         static_cast<std::streamsize>(Plain.Stream.GetSize()));
+        Output.Out.flush();
+    } else {
+        WriteLines(Lines, Output.Out);
+    }
     if (!Output.Out) {
         ReportFailure(Output, File, "cannot write the text to standard output");
         return CliExitFailure;

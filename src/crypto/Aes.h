@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
@@ -31,6 +32,13 @@ void AesDecryptBlock(const TAesBlock& Input, const TAesKeySchedule& Schedule, TA
 bool AesHardwareAvailable();
 void AesHardwareEncryptBlock(const TAesBlock& Input, const TAesKeySchedule& Schedule, TAesBlock& Output);
 void AesHardwareDecryptBlock(const TAesBlock& Input, const TAesKeySchedule& Schedule, TAesBlock& Output);
+
+// Count consecutive blocks from Input to Output, which is the same memory or does not overlap it. The
+// hardware form keeps several blocks in flight at once; call it only when AesHardwareAvailable().
+void AesEncryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count);
+void AesDecryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count);
+void AesHardwareEncryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count);
+void AesHardwareDecryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count);
 
 // Whether the stream loops may use the processor's AES instructions (true by default; they do so only
 // where the processor has them). Off forces the table cipher.

@@ -1,6 +1,7 @@
 #include "crypto/Aes.h"
 
 #include <atomic>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -12,6 +13,26 @@ namespace {
 std::atomic<bool> HardwareAllowed{true};
 
 } // namespace
+
+void AesEncryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count)
+{
+    TAesBlock Block;
+    for (size_t Index = 0; Index < Count; ++Index) {
+        std::memcpy(Block.data(), Input + 16 * Index, 16);
+        AesEncryptBlock(Block, Schedule, Block);
+        std::memcpy(Output + 16 * Index, Block.data(), 16);
+    }
+}
+
+void AesDecryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count)
+{
+    TAesBlock Block;
+    for (size_t Index = 0; Index < Count; ++Index) {
+        std::memcpy(Block.data(), Input + 16 * Index, 16);
+        AesDecryptBlock(Block, Schedule, Block);
+        std::memcpy(Output + 16 * Index, Block.data(), 16);
+    }
+}
 
 void AesAllowHardware(bool Allow)
 {
@@ -71,6 +92,75 @@ __attribute__((target("aes,sse2"))) void AesHardwareDecryptBlock(const TAesBlock
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Output.data()), State);
 }
 
+namespace {
+
+// Eight blocks in flight hide the latency of the AES instructions, which a single block waits out
+// round after round.
+constexpr size_t Lanes = 8;
+
+template <bool Encrypt> __attribute__((target("aes,sse2"))) inline __m128i Middle(__m128i State, __m128i Key)
+{
+    if constexpr (Encrypt)
+        return _mm_aesenc_si128(State, Key);
+    else
+        return _mm_aesdec_si128(State, Key);
+}
+
+template <bool Encrypt> __attribute__((target("aes,sse2"))) inline __m128i Last(__m128i State, __m128i Key)
+{
+    if constexpr (Encrypt)
+        return _mm_aesenclast_si128(State, Key);
+    else
+        return _mm_aesdeclast_si128(State, Key);
+}
+
+template <bool Encrypt>
+__attribute__((target("aes,sse2"))) inline void TransformBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule,
+                                                                uint8_t* Output, size_t Count)
+{
+    const auto* Keys = reinterpret_cast<const __m128i*>(Schedule.data());
+    __m128i Round[11];
+    for (int R = 0; R < 11; ++R)
+        Round[R] = _mm_loadu_si128(Keys + (Encrypt ? R : 10 - R));
+    size_t Index = 0;
+    for (; Index + Lanes <= Count; Index += Lanes) {
+        __m128i State[Lanes];
+#pragma GCC unroll 8
+        for (size_t L = 0; L < Lanes; ++L)
+            State[L] =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Input + 16 * (Index + L))), Round[0]);
+#pragma GCC unroll 9
+        for (int R = 1; R < 10; ++R) {
+#pragma GCC unroll 8
+            for (size_t L = 0; L < Lanes; ++L)
+                State[L] = Middle<Encrypt>(State[L], Round[R]);
+        }
+#pragma GCC unroll 8
+        for (size_t L = 0; L < Lanes; ++L)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Output + 16 * (Index + L)), Last<Encrypt>(State[L], Round[10]));
+    }
+    for (; Index < Count; ++Index) {
+        __m128i State = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Input + 16 * Index)), Round[0]);
+        for (int R = 1; R < 10; ++R)
+            State = Middle<Encrypt>(State, Round[R]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Output + 16 * Index), Last<Encrypt>(State, Round[10]));
+    }
+}
+
+} // namespace
+
+__attribute__((target("aes,sse2"))) void AesHardwareEncryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule,
+                                                                  uint8_t* Output, size_t Count)
+{
+    TransformBlocks<true>(Input, Schedule, Output, Count);
+}
+
+__attribute__((target("aes,sse2"))) void AesHardwareDecryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule,
+                                                                  uint8_t* Output, size_t Count)
+{
+    TransformBlocks<false>(Input, Schedule, Output, Count);
+}
+
 #else
 
 bool AesHardwareAvailable()
@@ -86,6 +176,16 @@ void AesHardwareEncryptBlock(const TAesBlock& Input, const TAesKeySchedule& Sche
 void AesHardwareDecryptBlock(const TAesBlock& Input, const TAesKeySchedule& Schedule, TAesBlock& Output)
 {
     AesDecryptBlock(Input, Schedule, Output);
+}
+
+void AesHardwareEncryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count)
+{
+    AesEncryptBlocks(Input, Schedule, Output, Count);
+}
+
+void AesHardwareDecryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count)
+{
+    AesDecryptBlocks(Input, Schedule, Output, Count);
 }
 
 #endif

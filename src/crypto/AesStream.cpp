@@ -12,6 +12,10 @@
 namespace {
 
 using TBlockFunction = void (*)(const TAesBlock&, const TAesKeySchedule&, TAesBlock&);
+using TBlocksFunction = void (*)(const uint8_t*, const TAesKeySchedule&, uint8_t*, size_t);
+
+// Blocks read, transformed and then written one by one per round of the loops.
+constexpr int64_t BatchBlocks = 64;
 
 bool FitsInt32(int64_t Value)
 {
@@ -37,55 +41,59 @@ TBlockFunction EncryptFunction()
     return AesHardwareAllowed() ? &AesHardwareEncryptBlock : &AesEncryptBlock;
 }
 
-TBlockFunction DecryptFunction()
+TBlocksFunction EncryptBlocksFunction()
 {
-    return AesHardwareAllowed() ? &AesHardwareDecryptBlock : &AesDecryptBlock;
+    return AesHardwareAllowed() ? &AesHardwareEncryptBlocks : &AesEncryptBlocks;
 }
 
-// The full blocks of encryption, after the count rule. False when a block could not be moved or Escape
-// stopped the loop; Count then holds what was left.
-template <typename TSource, typename TDest>
-bool EncryptFullBlocks(TSource& Source, TDest& Dest, int64_t& Count, const TAesKeySchedule& Schedule,
-                       TBlockFunction Encrypt, const TProgressProc& Progress)
+TBlocksFunction DecryptBlocksFunction()
 {
-    const bool Reporting = static_cast<bool>(Progress);
-    TAesBlock Input;
-    TAesBlock Output;
-    while (Count >= 16) {
-        if (Source.Read(Input.data(), 16) != 16)
-            return false;
-        Encrypt(Input, Schedule, Output);
-        if (Dest.Write(Output.data(), 16) != 16)
-            return false;
-        Count -= 16;
-        if (Reporting)
-            Progress(Source);
-        if (IsKeyDown(VK_ESCAPE))
-            return false;
-    }
-    return true;
+    return AesHardwareAllowed() ? &AesHardwareDecryptBlocks : &AesDecryptBlocks;
 }
 
 enum TBlockResult { brDone, brFailed, brEscape };
 
+// The full blocks of either direction, after the count rule. A round reads up to BatchBlocks blocks in
+// one read and transforms them together, then writes, reports and tests Escape block by block exactly
+// as a loop of single blocks would: before each report, and at every stop, the source is put back to
+// just behind the block at hand, so that no one sees the read-ahead. Count keeps what is left.
 template <typename TSource, typename TDest>
-TBlockResult DecryptFullBlocks(TSource& Source, TDest& Dest, int64_t Count, const TAesKeySchedule& Schedule,
-                               TBlockFunction Decrypt, const TProgressProc& Progress)
+TBlockResult TransformFullBlocks(TSource& Source, TDest& Dest, int64_t& Count, const TAesKeySchedule& Schedule,
+                                 TBlocksFunction Transform, const TProgressProc& Progress)
 {
     const bool Reporting = static_cast<bool>(Progress);
-    TAesBlock Input;
-    TAesBlock Output;
+    const TKeyStateSource& Keys = CurrentKeyStateSource(); // IsKeyDown without its two calls
+    alignas(16) uint8_t Input[BatchBlocks * 16];
+    alignas(16) uint8_t Output[BatchBlocks * 16];
     while (Count >= 16) {
-        if (Source.Read(Input.data(), 16) != 16)
+        const int64_t Wanted = std::min(Count / 16, BatchBlocks) * 16;
+        const int64_t Start = Source.GetPosition();
+        const int64_t Got = Source.Read(Input, Wanted);
+        const int64_t Blocks = std::max<int64_t>(Got, 0) / 16;
+        Transform(Input, Schedule, Output, static_cast<size_t>(Blocks));
+        for (int64_t Block = 0; Block < Blocks; ++Block) {
+            const int64_t Behind = Start + 16 * (Block + 1);
+            if (Dest.Write(Output + 16 * Block, 16) != 16) {
+                Source.SetPosition(Behind);
+                return brFailed;
+            }
+            Count -= 16;
+            if (Reporting) {
+                Source.SetPosition(Behind);
+                Progress(Source);
+            }
+            if (Keys && Keys(VK_ESCAPE)) {
+                Source.SetPosition(Behind);
+                return brEscape;
+            }
+        }
+        if (Got != Wanted) {
+            // A short read: the source stands behind what it gave, as after a short single read.
+            Source.SetPosition(Start + std::max<int64_t>(Got, 0));
             return brFailed;
-        Decrypt(Input, Schedule, Output);
-        if (Dest.Write(Output.data(), 16) != 16)
-            return brFailed;
-        Count -= 16;
+        }
         if (Reporting)
-            Progress(Source);
-        if (IsKeyDown(VK_ESCAPE))
-            return brEscape;
+            Source.SetPosition(Start + Got);
     }
     return brDone;
 }
@@ -113,15 +121,15 @@ bool AesEncryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int
 {
     TAesKeySchedule Schedule;
     AesExpandEncryptKey(Key, Schedule);
-    const TBlockFunction Encrypt = EncryptFunction();
+    const TBlocksFunction EncryptBlocks = EncryptBlocksFunction();
     Count = ApplyCountRule(Source, Count);
     if (Count <= 0)
         return true;
 
-    const bool FullBlocksDone = WithStreamTypes(Source, Dest, [&](auto& TypedSource, auto& TypedDest) {
-        return EncryptFullBlocks(TypedSource, TypedDest, Count, Schedule, Encrypt, Progress);
+    const TBlockResult FullBlocks = WithStreamTypes(Source, Dest, [&](auto& TypedSource, auto& TypedDest) {
+        return TransformFullBlocks(TypedSource, TypedDest, Count, Schedule, EncryptBlocks, Progress);
     });
-    if (!FullBlocksDone)
+    if (FullBlocks != brDone)
         return false;
     if (Count > 0) {
         // The final short block is zero-filled; no progress report or Escape test follows it.
@@ -130,7 +138,7 @@ bool AesEncryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int
         if (Source.Read(Input.data(), Count) != Count)
             return false;
         std::memset(Input.data() + Count, 0, static_cast<size_t>(16 - Count));
-        Encrypt(Input, Schedule, Output);
+        EncryptFunction()(Input, Schedule, Output);
         if (Dest.Write(Output.data(), 16) != 16)
             return false;
     }
@@ -142,7 +150,7 @@ bool AesDecryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int
 {
     TAesKeySchedule Schedule;
     AesExpandDecryptKey(Key, Schedule);
-    const TBlockFunction Decrypt = DecryptFunction();
+    const TBlocksFunction DecryptBlocks = DecryptBlocksFunction();
     Count = ApplyCountRule(Source, Count);
     if (Count <= 0)
         return true;
@@ -151,6 +159,6 @@ bool AesDecryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int
 
     // Escape ends decryption early but successfully: the text so far is shown.
     return WithStreamTypes(Source, Dest, [&](auto& TypedSource, auto& TypedDest) {
-               return DecryptFullBlocks(TypedSource, TypedDest, Count, Schedule, Decrypt, Progress);
+               return TransformFullBlocks(TypedSource, TypedDest, Count, Schedule, DecryptBlocks, Progress);
            }) != brFailed;
 }

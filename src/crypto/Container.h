@@ -12,6 +12,7 @@
 
 class TStream;
 class TStringList;
+class TMemoryStream;
 
 // Results of the container operations: greater than 0 is success (the plain size);
 // 0 or less is failure. A negative plain size read from a header is returned unchanged.
@@ -32,7 +33,6 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
 // Decrypts the container at Path in memory and loads its text into Lines; nothing touches the disk.
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress);
-
 // As above, and fills Report with the cause of a failure (or of a warning on success). Decryption with
 // a detected wrong password (fcWrongPassword) leaves Lines as they were; a body shorter than its stated
 // size (fcIncomplete) loads the text that is there and still returns the stated size. Encryption of a
@@ -41,6 +41,12 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
                                const TProgressProc& Progress, TFileReport& Report);
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
+                                const TProgressProc& Progress, TFileReport& Report);
+
+// Decrypts the container at Path into Plain, replacing its content: the plain bytes exactly as they
+// were encrypted, the zero fill cut, positioned at 0. Results, checks and Report as for
+// DecryptContainerToLines; Plain is left as it was wherever Lines would be. The caller wipes Plain.
+int64_t DecryptContainerToBytes(const String& Path, const String& Password, TMemoryStream& Plain,
                                 const TProgressProc& Progress, TFileReport& Report);
 
 // Deletes the text file after its container was written, only when it is still the file that the

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -38,7 +39,12 @@ class TWipedPlain
 {
 public:
     TWipedPlain() = default;
-    ~TWipedPlain() { SecureWipe(FStream.Memory(), static_cast<std::size_t>(FHighWater)); }
+    // Memory that a list or the caller took over is theirs to wipe.
+    ~TWipedPlain()
+    {
+        if (FStream.Memory() != nullptr)
+            SecureWipe(FStream.Memory(), static_cast<std::size_t>(FHighWater));
+    }
     TWipedPlain(const TWipedPlain&) = delete;
     TWipedPlain& operator=(const TWipedPlain&) = delete;
     TMemoryStream& Stream() { return FStream; }
@@ -122,14 +128,20 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
     }
 }
 
-// The decrypted text: the stream cut to the stated size (never lengthened), loaded into Lines.
-void LoadPlainText(TMemoryStream& Plain, int64_t PlainSize, TStringList& Lines)
+// The decrypted bytes: the stream cut to the stated size (never lengthened), from its start.
+void CutToPlainSize(TMemoryStream& Plain, int64_t PlainSize)
 {
     if (PlainSize < Plain.GetSize())
         Plain.SetSize(PlainSize);
     Plain.SetPosition(0);
+}
+
+// The decrypted text loaded into Lines, which take over the stream's memory (and its wiping).
+void LoadPlainText(TMemoryStream& Plain, int64_t PlainSize, TStringList& Lines)
+{
+    CutToPlainSize(Plain, PlainSize);
     TStringList Loaded;
-    Loaded.LoadFromStream(Plain);
+    Loaded.TakeFromStream(Plain);
     Lines = std::move(Loaded);
 }
 
@@ -158,7 +170,10 @@ TFileCause DecryptFailureCause(int64_t Result, TFileCause HeaderCause, int64_t B
     return BodyInFile > TransformLimit ? fcTooLarge : fcIoError;
 }
 
-int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Password, TStringList& Lines,
+// What becomes of a decryption that passed every check: the plain stream and the plain size.
+using TTakePlain = std::function<void(TMemoryStream& Plain, int64_t PlainSize)>;
+
+int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Password, const TTakePlain& Take,
                         const TProgressProc& Progress, TFileReport& Report)
 {
     try {
@@ -181,7 +196,7 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
             CheckDecryptedBody(Plain.Stream().Memory(), Plain.Stream().GetSize(), BodyInFile, Result, Report);
         if (Report.Cause == fcWrongPassword)
             return Result;
-        LoadPlainText(Plain.Stream(), Result, Lines);
+        Take(Plain.Stream(), Result);
         return Result;
     } catch (const EFOpenError& Error) {
         TFileKind Kind = fkMissing;
@@ -225,7 +240,25 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
         return Refuse(Report, fcNotFound, vykErrNoSource);
     if (RefuseIrregular(Found, frSource, Report))
         return NotRegularResult(Found);
-    return DecryptOpenFile(Container, Password, Lines, Progress, Report);
+    const auto Take = [&Lines](TMemoryStream& Plain, int64_t PlainSize) { LoadPlainText(Plain, PlainSize, Lines); };
+    return DecryptOpenFile(Container, Password, Take, Progress, Report);
+}
+
+int64_t DecryptContainerToBytes(const String& Path, const String& Password, TMemoryStream& Plain,
+                                const TProgressProc& Progress, TFileReport& Report)
+{
+    Report = TFileReport();
+    const std::filesystem::path Container = PathFromString(Path);
+    const TFileStatus Found = GetFileStatus(Container);
+    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
+        return Refuse(Report, fcNotFound, vykErrNoSource);
+    if (RefuseIrregular(Found, frSource, Report))
+        return NotRegularResult(Found);
+    const auto Take = [&Plain](TMemoryStream& Decrypted, int64_t PlainSize) {
+        CutToPlainSize(Decrypted, PlainSize);
+        Plain = std::move(Decrypted);
+    };
+    return DecryptOpenFile(Container, Password, Take, Progress, Report);
 }
 
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,

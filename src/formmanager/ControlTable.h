@@ -46,7 +46,7 @@ public:
 
     const TStringList& Lines() const { return FLines; }
     int Count() const { return FLines.Count(); }
-    const String& Name(int Index) const { return FLines[Index]; }
+    String Name(int Index) const { return FLines[Index]; }
     TFormItem* Item(int Index) const { return static_cast<TFormItem*>(FLines.Objects(Index)); }
 
     void Add(const String& Line, std::unique_ptr<TFormItem> Item = nullptr);

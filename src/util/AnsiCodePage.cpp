@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "util/Unicode.h"
+
 namespace {
 
 // Bytes 0x80..0x9F; all other bytes equal their code point.
@@ -39,6 +41,28 @@ bool IsLowSurrogate(char16_t C)
 }
 
 } // namespace
+
+void AppendAnsiAsUtf8(std::string& Out, std::string_view Text)
+{
+    size_t Index = 0;
+    while (Index < Text.size()) {
+        const size_t Run = AsciiPrefixLength(Text.substr(Index));
+        Out.append(Text.data() + Index, Run);
+        Index += Run;
+        for (; Index < Text.size() && static_cast<uint8_t>(Text[Index]) >= 0x80; ++Index) {
+            const char16_t Char = ByteToChar(static_cast<uint8_t>(Text[Index]));
+            if (Char < 0x800) {
+                const char Pair[2] = {static_cast<char>(0xC0 | (Char >> 6)), static_cast<char>(0x80 | (Char & 0x3F))};
+                Out.append(Pair, 2);
+            } else {
+                const char Triple[3] = {static_cast<char>(0xE0 | (Char >> 12)),
+                                        static_cast<char>(0x80 | ((Char >> 6) & 0x3F)),
+                                        static_cast<char>(0x80 | (Char & 0x3F))};
+                Out.append(Triple, 3);
+            }
+        }
+    }
+}
 
 String AnsiToString(std::string_view Text)
 {

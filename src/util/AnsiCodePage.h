@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "util/String.h"
@@ -10,6 +11,9 @@
 
 // Each byte becomes one UTF-16 character.
 String AnsiToString(std::string_view Text);
+
+// Appends the UTF-8 form of Text, each byte read as AnsiToString reads it.
+void AppendAnsiAsUtf8(std::string& Out, std::string_view Text);
 
 // Each character becomes one byte; a character the page lacks (a surrogate pair counting as one
 // character) becomes '?'.

@@ -1,15 +1,17 @@
+// Lines, their buffer and editing; loading text is in StringListLoad.cpp.
 #include "util/StringList.h"
 
 #include <algorithm>
+#include <cstring>
+#include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "platform/files/MemoryStream.h"
-#include "util/AnsiCodePage.h"
+#include "platform/process/SecureWipe.h"
 #include "util/Unicode.h"
 
 namespace {
-
-enum TTextEncoding { teAnsi, teUtf8, teUtf16LE, teUtf16BE };
 
 char16_t FoldCase(char16_t C)
 {
@@ -39,92 +41,136 @@ bool SameTextIgnoringCase(const String& A, const String& B)
     }
     return true;
 }
-
-bool HasHighBytes(std::string_view Bytes)
-{
-    for (const char Byte : Bytes) {
-        if (static_cast<unsigned char>(Byte) > 127)
-            return true;
-    }
-    return false;
-}
-
-TTextEncoding DetectEncoding(std::string_view& Bytes)
-{
-    if (Bytes.starts_with("\xEF\xBB\xBF")) {
-        Bytes.remove_prefix(3);
-        return teUtf8;
-    }
-    if (Bytes.starts_with("\xFF\xFE")) {
-        Bytes.remove_prefix(2);
-        return teUtf16LE;
-    }
-    if (Bytes.starts_with("\xFE\xFF")) {
-        Bytes.remove_prefix(2);
-        return teUtf16BE;
-    }
-    // Text written on this platform is UTF-8; ASCII and Windows-1252 text is rarely valid UTF-8.
-    return HasHighBytes(Bytes) && IsValidUtf8(Bytes) ? teUtf8 : teAnsi;
-}
-
-// Calls Emit(Begin, End) for each line of Length units, where At(I) is unit I; line ends are
-// CR LF, LF or CR, and a line end after the last line adds no empty line.
-template <typename TUnitAt, typename TEmit> void SplitLines(size_t Length, TUnitAt At, TEmit Emit)
-{
-    size_t Begin = 0;
-    size_t Index = 0;
-    while (Index < Length) {
-        const auto Unit = At(Index);
-        if (Unit != '\n' && Unit != '\r') {
-            ++Index;
-            continue;
-        }
-        Emit(Begin, Index);
-        Index += (Unit == '\r' && Index + 1 < Length && At(Index + 1) == '\n') ? 2 : 1;
-        Begin = Index;
-    }
-    if (Begin < Length)
-        Emit(Begin, Length);
-}
-
-size_t CountLineEnds(std::string_view Bytes)
-{
-    size_t Count = 0;
-    for (size_t Index = 0; Index < Bytes.size(); ++Index) {
-        if (Bytes[Index] == '\n')
-            ++Count;
-        else if (Bytes[Index] == '\r' && (Index + 1 == Bytes.size() || Bytes[Index + 1] != '\n'))
-            ++Count;
-    }
-    return Count;
-}
-
 } // namespace
 
-int TStringList::Add(String Text, void* Object)
+TStringList::TStringList(const TStringList& Other)
+    : FEnds(Other.FEnds), FWraps(Other.FWraps), FObjects(Other.FObjects), FReleased(Other.FReleased)
 {
-    FItems.push_back(TItem{std::move(Text), Object});
+    AppendText(Other.View());
+}
+
+TStringList& TStringList::operator=(const TStringList& Other)
+{
+    if (this != &Other)
+        *this = TStringList(Other);
+    return *this;
+}
+
+TStringList::TStringList(TStringList&& Other) noexcept
+    : FText(std::move(Other.FText)), FTextSize(std::exchange(Other.FTextSize, 0)),
+      FTextCapacity(std::exchange(Other.FTextCapacity, 0)), FEnds(std::move(Other.FEnds)),
+      FWraps(std::move(Other.FWraps)), FObjects(std::move(Other.FObjects)),
+      FReleased(std::exchange(Other.FReleased, 0)), FWiped(std::exchange(Other.FWiped, 0))
+{
+}
+
+TStringList& TStringList::operator=(TStringList&& Other) noexcept
+{
+    if (this == &Other)
+        return *this;
+    WipeText();
+    FText = std::move(Other.FText);
+    FTextSize = std::exchange(Other.FTextSize, 0);
+    FTextCapacity = std::exchange(Other.FTextCapacity, 0);
+    FEnds = std::move(Other.FEnds);
+    FWraps = std::move(Other.FWraps);
+    FObjects = std::move(Other.FObjects);
+    FReleased = std::exchange(Other.FReleased, 0);
+    FWiped = std::exchange(Other.FWiped, 0);
+    Other.Clear();
+    return *this;
+}
+
+String TStringList::operator[](int Index) const
+{
+    const std::string_view Bytes = Utf8(Index);
+    String Line(Bytes.size(), u'\0');
+    Line.resize(Wtf8ToUtf16(Bytes, Line.data()));
+    return Line;
+}
+
+std::string_view TStringList::Utf8(int Index) const
+{
+    CheckIndex(Index);
+    if (Index < FReleased)
+        return {};
+    const uint64_t Start = StartOf(Index);
+    return View().substr(Start, EndOf(Index) - Start);
+}
+
+void TStringList::Put(int Index, const String& Text)
+{
+    CheckIndex(Index);
+    std::string Bytes;
+    AppendUtf16AsWtf8(Bytes, Text);
+    Splice(Index, 1, Bytes, true);
+}
+
+void* TStringList::Objects(int Index) const
+{
+    CheckIndex(Index);
+    return FObjects.empty() ? nullptr : FObjects[Index];
+}
+
+void TStringList::PutObject(int Index, void* Object)
+{
+    CheckIndex(Index);
+    if (FObjects.empty() && Object == nullptr)
+        return;
+    FObjects.resize(FEnds.size());
+    FObjects[Index] = Object;
+}
+
+int TStringList::Add(const String& Text, void* Object)
+{
+    std::string Bytes;
+    AppendUtf16AsWtf8(Bytes, Text);
+    AppendText(Bytes);
+    EndLine();
+    if (!FObjects.empty() || Object != nullptr) {
+        FObjects.resize(FEnds.size());
+        FObjects.back() = Object;
+    }
     return Count() - 1;
 }
 
-void TStringList::Insert(int Index, String Text, void* Object)
+void TStringList::Insert(int Index, const String& Text, void* Object)
 {
     if (Index < 0 || Index > Count())
         throw std::out_of_range("list index out of bounds");
-    FItems.insert(FItems.begin() + Index, TItem{std::move(Text), Object});
+    std::string Bytes;
+    AppendUtf16AsWtf8(Bytes, Text);
+    Splice(Index, 0, Bytes, true);
+    if (!FObjects.empty() || Object != nullptr) {
+        FObjects.resize(FEnds.size() - 1);
+        FObjects.insert(FObjects.begin() + Index, Object);
+    }
 }
 
 void TStringList::Delete(int Index)
 {
-    if (Index < 0 || Index >= Count())
-        throw std::out_of_range("list index out of bounds");
-    FItems.erase(FItems.begin() + Index);
+    CheckIndex(Index);
+    Splice(Index, 1, {}, false);
+    if (!FObjects.empty())
+        FObjects.erase(FObjects.begin() + Index);
+}
+
+void TStringList::Clear()
+{
+    WipeText();
+    FText.reset();
+    FTextSize = 0;
+    FTextCapacity = 0;
+    FReleased = 0;
+    FEnds.clear();
+    FWraps.clear();
+    FObjects.clear();
 }
 
 int TStringList::IndexOf(const String& Text) const
 {
     for (int Index = 0; Index < Count(); ++Index) {
-        if (SameTextIgnoringCase(FItems[Index].Text, Text))
+        if (SameTextIgnoringCase((*this)[Index], Text))
             return Index;
     }
     return -1;
@@ -133,66 +179,109 @@ int TStringList::IndexOf(const String& Text) const
 String TStringList::Text() const
 {
     String Joined;
-    for (size_t Index = 0; Index < FItems.size(); ++Index) {
+    for (int Index = 0; Index < Count(); ++Index) {
         if (Index > 0)
             Joined += u'\n';
-        Joined += FItems[Index].Text;
+        Joined += (*this)[Index];
     }
     return Joined;
 }
 
-void TStringList::LoadFromStream(TStream& Stream)
+void TStringList::ReserveText(size_t Capacity)
 {
-    // A memory stream is read in place: decrypted text is never copied more often than needed.
-    std::string Copy;
-    std::string_view Bytes;
-    if (auto* Memory = dynamic_cast<TMemoryStream*>(&Stream)) {
-        const int64_t Position = Memory->GetPosition();
-        const int64_t Size = Memory->GetSize();
-        if (Position < Size)
-            Bytes = std::string_view(reinterpret_cast<const char*>(Memory->Memory()) + Position, Size - Position);
-        Memory->SetPosition(std::max(Position, Size));
-    } else {
-        const int64_t Left = Stream.GetSize() - Stream.GetPosition();
-        if (Left > 0) {
-            Copy.resize(static_cast<size_t>(Left));
-            Copy.resize(static_cast<size_t>(Stream.Read(Copy.data(), Left)));
-        }
-        Bytes = Copy;
-    }
+    if (Capacity <= FTextCapacity)
+        return;
+    auto Text = std::make_unique_for_overwrite<uint8_t[]>(Capacity);
+    AdviseLargeMemory(Text.get(), Capacity);
+    if (FTextSize > 0)
+        std::memcpy(Text.get(), FText.get(), FTextSize);
+    WipeText();
+    FText = std::move(Text);
+    FTextCapacity = Capacity;
+}
 
-    std::vector<TItem> Loaded;
-    const TTextEncoding Encoding = DetectEncoding(Bytes);
-    Loaded.reserve(CountLineEnds(Bytes) + 1);
-    const auto AddLine = [&Loaded](String Text) { Loaded.push_back(TItem{std::move(Text), nullptr}); };
-    switch (Encoding) {
-    case teAnsi:
-        SplitLines(
-            Bytes.size(), [&](size_t I) { return Bytes[I]; },
-            [&](size_t Begin, size_t End) { AddLine(AnsiToString(Bytes.substr(Begin, End - Begin))); });
-        break;
-    case teUtf8:
-        SplitLines(
-            Bytes.size(), [&](size_t I) { return Bytes[I]; },
-            [&](size_t Begin, size_t End) { AddLine(Utf8ToString(Bytes.substr(Begin, End - Begin))); });
-        break;
-    case teUtf16LE:
-    case teUtf16BE: {
-        const bool Little = Encoding == teUtf16LE;
-        const auto UnitAt = [&](size_t I) {
-            const auto Low = static_cast<unsigned char>(Bytes[2 * I + (Little ? 0 : 1)]);
-            const auto High = static_cast<unsigned char>(Bytes[2 * I + (Little ? 1 : 0)]);
-            return static_cast<char16_t>(Low | (High << 8));
-        };
-        // An odd last byte cannot form a character and is dropped.
-        SplitLines(Bytes.size() / 2, UnitAt, [&](size_t Begin, size_t End) {
-            String Line(End - Begin, u'\0');
-            for (size_t I = Begin; I < End; ++I)
-                Line[I - Begin] = UnitAt(I);
-            AddLine(std::move(Line));
-        });
-        break;
+void TStringList::AppendText(std::string_view Bytes)
+{
+    if (FTextSize + Bytes.size() > FTextCapacity)
+        ReserveText(std::max(FTextSize + Bytes.size(), FTextCapacity + FTextCapacity / 2 + 64));
+    if (!Bytes.empty())
+        std::memcpy(FText.get() + FTextSize, Bytes.data(), Bytes.size());
+    FTextSize += Bytes.size();
+}
+
+void TStringList::ReplaceText(size_t Begin, size_t End, std::string_view Bytes)
+{
+    std::string Tail(View().substr(End));
+    SecureWipe(FText.get() + Begin, FTextSize - Begin);
+    FTextSize = Begin;
+    AppendText(Bytes);
+    AppendText(Tail);
+    WipeSecret(Tail);
+}
+
+void TStringList::ReleaseBefore(int Index)
+{
+    if (Index <= FReleased)
+        return;
+    CheckIndex(Index - 1);
+    FReleased = Index;
+    const size_t End = static_cast<size_t>(StartOf(Index));
+    if (End > FWiped) {
+        SecureWipe(FText.get() + FWiped, End - FWiped);
+        FWiped = End;
     }
+    ReleaseMemoryPages(FText.get(), End);
+    // The ends of those lines too, all but the last, which is where line Index starts.
+    ReleaseMemoryPages(FEnds.data(), (Index - 1) * sizeof(uint32_t));
+}
+
+void TStringList::WipeText()
+{
+    if (FText != nullptr && FTextSize > FWiped)
+        SecureWipe(FText.get() + FWiped, FTextSize - FWiped);
+    FWiped = 0;
+}
+
+void TStringList::CheckIndex(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        throw std::out_of_range("list index out of bounds");
+}
+
+uint64_t TStringList::EndOf(int Index) const
+{
+    const uint64_t High = std::upper_bound(FWraps.begin(), FWraps.end(), Index) - FWraps.begin();
+    return (High << 32) | FEnds[Index];
+}
+
+void TStringList::EndLine()
+{
+    const uint64_t End = FTextSize;
+    while (FWraps.size() < (End >> 32))
+        FWraps.push_back(Count());
+    FEnds.push_back(static_cast<uint32_t>(End));
+}
+
+void TStringList::Splice(int First, int Removed, std::string_view Inserted, bool InsertLine)
+{
+    std::vector<uint64_t> Ends(FEnds.size());
+    for (int Index = 0; Index < Count(); ++Index)
+        Ends[Index] = EndOf(Index);
+    const uint64_t Begin = StartOf(First);
+    const uint64_t End = Removed > 0 ? Ends[First + Removed - 1] : Begin;
+    ReplaceText(Begin, End, Inserted);
+    const int64_t Shift = static_cast<int64_t>(Inserted.size()) - static_cast<int64_t>(End - Begin);
+    Ends.erase(Ends.begin() + First, Ends.begin() + First + Removed);
+    if (InsertLine)
+        Ends.insert(Ends.begin() + First, Begin + Inserted.size());
+    for (size_t Index = First + (InsertLine ? 1 : 0); Index < Ends.size(); ++Index)
+        Ends[Index] += Shift;
+
+    FEnds.clear();
+    FWraps.clear();
+    for (const uint64_t LineEnd : Ends) {
+        while (FWraps.size() < (LineEnd >> 32))
+            FWraps.push_back(Count());
+        FEnds.push_back(static_cast<uint32_t>(LineEnd));
     }
-    FItems = std::move(Loaded);
 }

@@ -1,25 +1,45 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/String.h"
 
+class TMemoryStream;
 class TStream;
 
 // An ordered list of strings, each with an optional attached object that the list does not own.
+// All lines share one buffer, one after the other, in the lossless UTF-8 form of AppendUtf16AsWtf8, with
+// one 32-bit end offset per line: a long text costs about its own size and four bytes a line, and
+// loading it allocates nothing per line. Editing lines other than the last moves the lines after them.
+// The text may be decrypted: the list wipes its buffer before giving it back.
 class TStringList
 {
 public:
-    int Count() const { return static_cast<int>(FItems.size()); }
-    const String& operator[](int Index) const { return FItems.at(Index).Text; }
-    void Put(int Index, String Text) { FItems.at(Index).Text = std::move(Text); }
-    void* Objects(int Index) const { return FItems.at(Index).Object; }
-    void PutObject(int Index, void* Object) { FItems.at(Index).Object = Object; }
+    TStringList() = default;
+    TStringList(const TStringList& Other);
+    TStringList& operator=(const TStringList& Other);
+    TStringList(TStringList&& Other) noexcept;
+    TStringList& operator=(TStringList&& Other) noexcept;
+    ~TStringList() { WipeText(); }
 
-    int Add(String Text, void* Object = nullptr);
-    void Insert(int Index, String Text, void* Object = nullptr);
+    int Count() const { return static_cast<int>(FEnds.size()); }
+    // Out-of-range indexes raise std::out_of_range.
+    String operator[](int Index) const;
+    // The line as the list keeps it: UTF-8, but a lone surrogate (only UTF-16 text holds one) keeps the
+    // 3-byte form that strict UTF-8 refuses; HasSurrogateForms finds it.
+    std::string_view Utf8(int Index) const;
+    void Put(int Index, const String& Text);
+    void* Objects(int Index) const;
+    void PutObject(int Index, void* Object);
+
+    int Add(const String& Text, void* Object = nullptr);
+    void Insert(int Index, const String& Text, void* Object = nullptr);
     void Delete(int Index);
-    void Clear() { FItems.clear(); }
+    void Clear();
     // First line equal to Text, ignoring letter case; -1 when there is none.
     int IndexOf(const String& Text) const;
 
@@ -29,14 +49,39 @@ public:
     // Replaces the lines with the text of Stream from its current position. A byte-order mark selects
     // UTF-8, UTF-16 LE or UTF-16 BE and is dropped; without one, valid UTF-8 that holds bytes above 127
     // is read as UTF-8 and anything else in Windows-1252. Lines end at CR LF, LF or CR; a line end
-    // after the last line adds no empty line.
+    // after the last line adds no empty line. Bytes that are not well-formed in UTF-8 become U+FFFD.
     void LoadFromStream(TStream& Stream);
+    // Loads as LoadFromStream does, but takes over Stream's memory for the lines where the text needs
+    // no conversion, instead of holding a second copy; Stream is left empty either way.
+    void TakeFromStream(TMemoryStream& Stream);
+
+    // For a reader that moves the lines elsewhere in order and then drops the list: gives the memory of
+    // the lines before Index back to the system as far as whole pages allow. Those lines read as empty
+    // from then on, and the list is not to be edited any more.
+    void ReleaseBefore(int Index);
 
 private:
-    struct TItem
-    {
-        String Text;
-        void* Object = nullptr;
-    };
-    std::vector<TItem> FItems;
+    void CheckIndex(int Index) const;
+    void WipeText();
+    uint64_t StartOf(int Index) const { return Index == 0 ? 0 : EndOf(Index - 1); }
+    uint64_t EndOf(int Index) const;
+    // Ends a line at the current end of the buffer.
+    void EndLine();
+    // Replaces Removed lines from First by Inserted (one line, or none when InsertLine is false).
+    void Splice(int First, int Removed, std::string_view Inserted, bool InsertLine);
+    std::string_view View() const { return {reinterpret_cast<const char*>(FText.get()), FTextSize}; }
+    void ReserveText(size_t Capacity);
+    void AppendText(std::string_view Bytes);
+    void ReplaceText(size_t Begin, size_t End, std::string_view Bytes);
+    // Loads Bytes; Own is the memory that holds them when the list may take it over.
+    void LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own = nullptr, size_t OwnSize = 0);
+
+    std::unique_ptr<uint8_t[]> FText; // FTextCapacity bytes, of which the first FTextSize are in use
+    size_t FTextSize = 0;
+    size_t FTextCapacity = 0;
+    std::vector<uint32_t> FEnds; // low 32 bits of each line's end in FText
+    std::vector<int> FWraps;     // for each further 4 GiB of FText, the first line that ends beyond it
+    std::vector<void*> FObjects; // empty until a line gets an object
+    int FReleased = 0;           // lines before this one read as empty
+    size_t FWiped = 0;           // bytes at the start of FText that are wiped already
 };

@@ -1,10 +1,19 @@
+// UTF-8 and UTF-16 conversions. Text is mostly ASCII, so every routine first skips or copies runs of
+// ASCII eight bytes at a time and decodes sequence by sequence only where a byte above 0x7F stands.
 #include "util/Unicode.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr char16_t ReplacementChar = 0xFFFD;
+constexpr uint64_t HighBits = 0x8080808080808080ull;
 
 // Length of the well-formed sequence at Text[Index], with its code point; 0 when it is not well-formed.
 size_t DecodeUtf8Sequence(std::string_view Text, size_t Index, char32_t& CodePoint)
@@ -51,68 +60,133 @@ size_t DecodeUtf8Sequence(std::string_view Text, size_t Index, char32_t& CodePoi
     return Length;
 }
 
-void AppendUtf8(std::string& Out, char32_t CodePoint)
+// Writes the UTF-8 (or, for a surrogate, its 3-byte) form of CodePoint; returns the bytes written.
+size_t EncodeUtf8(char32_t CodePoint, char* Out)
 {
     if (CodePoint < 0x80) {
-        Out += static_cast<char>(CodePoint);
-    } else if (CodePoint < 0x800) {
-        Out += static_cast<char>(0xC0 | (CodePoint >> 6));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    } else if (CodePoint < 0x10000) {
-        Out += static_cast<char>(0xE0 | (CodePoint >> 12));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (CodePoint >> 18));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (CodePoint & 0x3F));
+        Out[0] = static_cast<char>(CodePoint);
+        return 1;
     }
+    if (CodePoint < 0x800) {
+        Out[0] = static_cast<char>(0xC0 | (CodePoint >> 6));
+        Out[1] = static_cast<char>(0x80 | (CodePoint & 0x3F));
+        return 2;
+    }
+    if (CodePoint < 0x10000) {
+        Out[0] = static_cast<char>(0xE0 | (CodePoint >> 12));
+        Out[1] = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+        Out[2] = static_cast<char>(0x80 | (CodePoint & 0x3F));
+        return 3;
+    }
+    Out[0] = static_cast<char>(0xF0 | (CodePoint >> 18));
+    Out[1] = static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
+    Out[2] = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+    Out[3] = static_cast<char>(0x80 | (CodePoint & 0x3F));
+    return 4;
+}
+
+bool IsHighSurrogate(char16_t Unit)
+{
+    return Unit >= 0xD800 && Unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t Unit)
+{
+    return Unit >= 0xDC00 && Unit <= 0xDFFF;
+}
+
+// Writes Count ASCII bytes as UTF-16 units.
+void WidenAscii(const char* From, size_t Count, char16_t* To)
+{
+    for (size_t I = 0; I < Count; ++I)
+        To[I] = static_cast<uint8_t>(From[I]);
+}
+
+// UTF-16 to bytes: pairs become 4-byte sequences; an unpaired surrogate becomes U+FFFD, or keeps its
+// own 3-byte form when KeepSurrogates. Out must have room for 3 bytes per unit.
+size_t EncodeUtf16(std::u16string_view Text, char* Out, bool KeepSurrogates)
+{
+    char* const Start = Out;
+    const size_t Size = Text.size();
+    for (size_t Index = 0; Index < Size; ++Index) {
+        const char16_t Unit = Text[Index];
+        if (Unit < 0x80) {
+            *Out++ = static_cast<char>(Unit);
+        } else if (IsHighSurrogate(Unit) && Index + 1 < Size && IsLowSurrogate(Text[Index + 1])) {
+            Out += EncodeUtf8(0x10000 + ((char32_t(Unit) - 0xD800) << 10) + (char32_t(Text[Index + 1]) - 0xDC00), Out);
+            ++Index;
+        } else if (Unit >= 0xD800 && Unit <= 0xDFFF && !KeepSurrogates) {
+            Out += EncodeUtf8(ReplacementChar, Out);
+        } else {
+            Out += EncodeUtf8(Unit, Out);
+        }
+    }
+    return static_cast<size_t>(Out - Start);
 }
 
 } // namespace
 
+size_t AsciiPrefixLength(std::string_view Text)
+{
+    const char* Data = Text.data();
+    const size_t Size = Text.size();
+    size_t Index = 0;
+    while (Index + 16 <= Size) {
+        uint64_t First;
+        uint64_t Second;
+        std::memcpy(&First, Data + Index, 8);
+        std::memcpy(&Second, Data + Index + 8, 8);
+        if (((First | Second) & HighBits) != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                if ((First & HighBits) != 0)
+                    return Index + std::countr_zero(First & HighBits) / 8;
+                return Index + 8 + std::countr_zero(Second & HighBits) / 8;
+            }
+            break;
+        }
+        Index += 16;
+    }
+    while (Index < Size && static_cast<uint8_t>(Data[Index]) < 0x80)
+        ++Index;
+    return Index;
+}
+
 String Utf8ToString(std::string_view Text)
 {
-    String Out;
-    Out.reserve(Text.size());
+    // No sequence yields more UTF-16 units than it has bytes.
+    String Out(Text.size(), u'\0');
+    char16_t* To = Out.data();
     size_t Index = 0;
     while (Index < Text.size()) {
+        const size_t Run = AsciiPrefixLength(Text.substr(Index));
+        WidenAscii(Text.data() + Index, Run, To);
+        To += Run;
+        Index += Run;
+        if (Index == Text.size())
+            break;
         char32_t CodePoint = 0;
         const size_t Length = DecodeUtf8Sequence(Text, Index, CodePoint);
         if (Length == 0) {
-            Out += ReplacementChar;
+            *To++ = ReplacementChar;
             ++Index;
-            continue;
-        }
-        if (CodePoint >= 0x10000) {
+        } else if (CodePoint >= 0x10000) {
             CodePoint -= 0x10000;
-            Out += static_cast<char16_t>(0xD800 + (CodePoint >> 10));
-            Out += static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
+            *To++ = static_cast<char16_t>(0xD800 + (CodePoint >> 10));
+            *To++ = static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
+            Index += Length;
         } else {
-            Out += static_cast<char16_t>(CodePoint);
+            *To++ = static_cast<char16_t>(CodePoint);
+            Index += Length;
         }
-        Index += Length;
     }
+    Out.resize(static_cast<size_t>(To - Out.data()));
     return Out;
 }
 
 std::string StringToUtf8(std::u16string_view Text)
 {
-    std::string Out;
-    Out.reserve(Text.size());
-    for (size_t Index = 0; Index < Text.size(); ++Index) {
-        const char16_t Unit = Text[Index];
-        if (Unit >= 0xD800 && Unit <= 0xDBFF && Index + 1 < Text.size() && Text[Index + 1] >= 0xDC00 &&
-            Text[Index + 1] <= 0xDFFF) {
-            AppendUtf8(Out, 0x10000 + ((char32_t(Unit) - 0xD800) << 10) + (char32_t(Text[Index + 1]) - 0xDC00));
-            ++Index;
-        } else if (Unit >= 0xD800 && Unit <= 0xDFFF) {
-            AppendUtf8(Out, ReplacementChar);
-        } else {
-            AppendUtf8(Out, Unit);
-        }
-    }
+    std::string Out(3 * Text.size(), '\0');
+    Out.resize(EncodeUtf16(Text, Out.data(), false));
     return Out;
 }
 
@@ -123,10 +197,60 @@ std::string StringToUtf8(const String& Text)
 
 bool IsValidUtf8(std::string_view Text)
 {
+    const auto* Data = reinterpret_cast<const uint8_t*>(Text.data());
+    const size_t Size = Text.size();
     size_t Index = 0;
-    while (Index < Text.size()) {
-        // Runs of ASCII are the common case.
-        if (static_cast<uint8_t>(Text[Index]) < 0x80) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time while they hold only ASCII and two-byte sequences, the common case of
+    // Latin text; anything else goes to the byte-wise check below for that stretch. A stretch never
+    // starts inside a sequence.
+    const __m128i LeadLow = _mm_set1_epi8(static_cast<char>(0xC1));          // leads are 0xC2..0xDF
+    const __m128i LeadHigh = _mm_set1_epi8(static_cast<char>(0xE0));         // (signed compares)
+    const __m128i ContinuationHigh = _mm_set1_epi8(static_cast<char>(0xC0)); // continuations 0x80..0xBF
+    while (Index + 16 <= Size) {
+        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index));
+        const unsigned High = static_cast<unsigned>(_mm_movemask_epi8(Chunk));
+        if (High == 0) {
+            Index += 16;
+            continue;
+        }
+        const unsigned Leads = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(Chunk, LeadLow), _mm_cmplt_epi8(Chunk, LeadHigh))));
+        const unsigned Continuations =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(Chunk, ContinuationHigh)));
+        if ((High & ~(Leads | Continuations)) == 0) {
+            if (Continuations != ((Leads << 1) & 0xFFFF))
+                return false;
+            // A lead in the last byte is checked with the next stretch.
+            Index += (Leads & 0x8000) != 0 ? 15 : 16;
+            continue;
+        }
+        const size_t End = Index + 16;
+        while (Index < End) {
+            if (Data[Index] < 0x80) {
+                ++Index;
+                continue;
+            }
+            char32_t CodePoint = 0;
+            const size_t Length = DecodeUtf8Sequence(Text, Index, CodePoint);
+            if (Length == 0)
+                return false;
+            Index += Length;
+        }
+    }
+#endif
+    while (Index < Size) {
+        if (Index + 8 <= Size) {
+            uint64_t Word;
+            std::memcpy(&Word, Data + Index, 8);
+            if ((Word & HighBits) == 0) {
+                Index += 8;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little)
+                Index += std::countr_zero(Word & HighBits) / 8;
+        }
+        if (Data[Index] < 0x80) {
             ++Index;
             continue;
         }
@@ -137,4 +261,81 @@ bool IsValidUtf8(std::string_view Text)
         Index += Length;
     }
     return true;
+}
+
+void AppendUtf8Replacing(std::string& Out, std::string_view Text)
+{
+    size_t Index = 0;
+    while (Index < Text.size()) {
+        // The longest well-formed run goes over in one piece.
+        size_t End = Index;
+        while (true) {
+            End += AsciiPrefixLength(Text.substr(End));
+            char32_t CodePoint = 0;
+            const size_t Length = End < Text.size() ? DecodeUtf8Sequence(Text, End, CodePoint) : 0;
+            if (Length == 0)
+                break;
+            End += Length;
+        }
+        Out.append(Text.data() + Index, End - Index);
+        Index = End;
+        if (Index < Text.size()) {
+            Out.append("\xEF\xBF\xBD");
+            ++Index;
+        }
+    }
+}
+
+void AppendUtf16AsWtf8(std::string& Out, std::u16string_view Text)
+{
+    const size_t Old = Out.size();
+    Out.resize(Old + 3 * Text.size());
+    Out.resize(Old + EncodeUtf16(Text, Out.data() + Old, true));
+}
+
+size_t Wtf8ToUtf16(std::string_view Text, char16_t* Out)
+{
+    char16_t* const Start = Out;
+    const auto* Data = reinterpret_cast<const uint8_t*>(Text.data());
+    const size_t Size = Text.size();
+    size_t Index = 0;
+    while (Index < Size) {
+        const size_t Run = AsciiPrefixLength(Text.substr(Index));
+        WidenAscii(Text.data() + Index, Run, Out);
+        Out += Run;
+        Index += Run;
+        if (Index == Size)
+            break;
+        const uint8_t Lead = Data[Index];
+        const size_t Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC0 ? 2 : 0;
+        bool Continued = Length != 0 && Size - Index >= Length;
+        for (size_t I = 1; Continued && I < Length; ++I)
+            Continued = (Data[Index + I] & 0xC0) == 0x80;
+        if (!Continued) {
+            *Out++ = ReplacementChar;
+            ++Index;
+            continue;
+        }
+        char32_t CodePoint = Lead & (0x7F >> Length);
+        for (size_t I = 1; I < Length; ++I)
+            CodePoint = (CodePoint << 6) | (Data[Index + I] & 0x3F);
+        if (CodePoint >= 0x10000) {
+            CodePoint -= 0x10000;
+            *Out++ = static_cast<char16_t>(0xD800 + ((CodePoint >> 10) & 0x3FF));
+            *Out++ = static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
+        } else {
+            *Out++ = static_cast<char16_t>(CodePoint);
+        }
+        Index += Length;
+    }
+    return static_cast<size_t>(Out - Start);
+}
+
+bool HasSurrogateForms(std::string_view Text)
+{
+    for (size_t Index = Text.find('\xED'); Index != std::string_view::npos; Index = Text.find('\xED', Index + 1)) {
+        if (Index + 1 < Text.size() && static_cast<uint8_t>(Text[Index + 1]) >= 0xA0)
+            return true;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,3 +16,19 @@ std::string StringToUtf8(std::u16string_view Text);
 
 // True when Text is well-formed UTF-8 (empty and pure ASCII text included).
 bool IsValidUtf8(std::string_view Text);
+
+// Length of the leading run of bytes below 0x80.
+size_t AsciiPrefixLength(std::string_view Text);
+
+// Appends Text to Out, each byte that does not start a well-formed sequence replaced by U+FFFD, exactly
+// as Utf8ToString would read it.
+void AppendUtf8Replacing(std::string& Out, std::string_view Text);
+
+// The lossless byte form of UTF-16 that text lists keep: UTF-8, except that an unpaired surrogate keeps
+// its own 3-byte form (which strict UTF-8 refuses), so that any UTF-16 string comes back unchanged.
+void AppendUtf16AsWtf8(std::string& Out, std::u16string_view Text);
+// Back to UTF-16. Out must have room for Text.size() units; returns how many were written. Text must be
+// that byte form (well-formed UTF-8 is).
+size_t Wtf8ToUtf16(std::string_view Text, char16_t* Out);
+// True when Text holds the 3-byte form of a surrogate.
+bool HasSurrogateForms(std::string_view Text);

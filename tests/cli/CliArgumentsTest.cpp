@@ -60,6 +60,16 @@ TEST(CliArguments, ParsesCommandsOptionsAndFiles)
     }
 }
 
+TEST(CliArguments, RawBelongsToDecryptOnly)
+{
+    TCliParseResult Result = ParseCliArguments({"decrypt", "a.vyk", "--raw"});
+    ASSERT_TRUE(Result.Ok) << Result.Error;
+    EXPECT_TRUE(Result.Arguments.Raw);
+    EXPECT_FALSE(ParseCliArguments({"decrypt", "a.vyk"}).Arguments.Raw);
+    EXPECT_FALSE(ParseCliArguments({"encrypt", "--raw", "a.txt"}).Ok);
+    EXPECT_EQ(ParseCliArguments({"decrypt", "--", "--raw"}).Arguments.Files, std::vector<std::string>{"--raw"});
+}
+
 TEST(ContainerPath, ReplacesOnlyTheLastComponentsExtension)
 {
     const struct

@@ -155,6 +155,41 @@ TEST_F(CliEndToEnd, PrintsEveryTextEncodingAsUtf8)
     }
 }
 
+// --raw gives back the file exactly as it was: mark, line ends, encoding, NUL bytes, a last line without
+// its end, and no zero fill, whatever the size's remainder of 16.
+TEST_F(CliEndToEnd, RawDecryptionGivesBackTheOriginalBytes)
+{
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+    } Cases[] = {
+        {"utf8 with mark and CR LF", "\xEF\xBB\xBF\xC3\x84pfel\r\nBirnen"},
+        {"windows-1252", "caf\xE9 \x80\r\n"},
+        {"utf16le with mark", std::string("\xFF\xFE"
+                                          "H\0i\0\r\0\n\0",
+                                          10)},
+        {"binary with NUL bytes", std::string("a\0\0\xFF\n\r\0", 7)},
+        {"exactly one block", "0123456789abcdef"},
+        {"long", LinesOfSize(100003)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto Plain = Dir.WriteFile("notes.txt", Case.Bytes);
+        ASSERT_EQ(Encrypt({Plain.string()}, "pw\n").ExitStatus, 0);
+        TCliRun Opened = Run({"decrypt", "--raw", "--password-stdin", (Dir / "notes.vyk").string()}, "pw\n");
+        ASSERT_EQ(Opened.ExitStatus, 0) << Opened.Err;
+        EXPECT_EQ(Opened.Out, ReadFileBytes(Plain));
+        EXPECT_EQ(Opened.Err, "");
+    }
+
+    TCliRun Refused = Run({"encrypt", "--raw", "--password-stdin", (Dir / "notes.txt").string()}, "pw\n");
+    EXPECT_EQ(Refused.ExitStatus, 2);
+    TCliRun Missing = Run({"decrypt", "--raw", "--password-stdin", (Dir / "none.vyk").string()}, "pw\n");
+    EXPECT_EQ(Missing.ExitStatus, 1);
+    EXPECT_EQ(Missing.Out, "");
+}
+
 TEST_F(CliEndToEnd, DecryptWritesNothingToDisk)
 {
     auto Plain = Dir.WriteFile("secret.txt", "top secret\n");

@@ -220,6 +220,44 @@ TEST_P(AesStreamTest, EscapeStopsEncryptionWithFailureAndDecryptionWithSuccess)
     }
 }
 
+// The loops work on several blocks at once; what anyone sees must still be one block at a time. Sizes and
+// stops lie around the edges of the eight-block groups and of the loops' 64-block reads.
+TEST_P(AesStreamTest, SeveralBlocksAtOnceLookLikeOneAtATime)
+{
+    const size_t Sizes[] = {16, 7 * 16, 8 * 16 + 3, 9 * 16, 63 * 16, 64 * 16, 65 * 16 + 15, 200 * 16};
+    const int Stops[] = {0, 6, 7, 8, 62, 63, 64, 65, 150, -1}; // Escape down after this block; -1: never
+    for (const size_t Size : Sizes) {
+        const std::string Plain = Pattern(Size);
+        const std::string Cipher = OpenSslAes128Ecb(Key.data(), ZeroFilled(Plain), true);
+        for (const int Stop : Stops) {
+            SCOPED_TRACE(testing::Message() << Size << " bytes, Escape after block " << Stop);
+            for (const bool Encrypt : {true, false}) {
+                SCOPED_TRACE(Encrypt ? "encrypt" : "decrypt");
+                const int64_t FullBlocks = static_cast<int64_t>((Encrypt ? Size : Cipher.size()) / 16);
+                const bool Stopped = Stop >= 0 && Stop < FullBlocks;
+                const int64_t Reported = Stopped ? Stop + 1 : FullBlocks;
+                std::vector<int64_t> Expected;
+                for (int64_t Block = 1; Block <= Reported; ++Block)
+                    Expected.push_back(16 * Block);
+                TSimulatedKeyState Keys;
+                Keys.PressEscapeAfter(Stop >= 0 ? Stop : 1 << 30);
+                TMemoryStream Source;
+                Fill(Source, Encrypt ? Plain : Cipher);
+                TMemoryStream Dest;
+                TProgressLog Log;
+                const bool Result = Encrypt ? AesEncryptStream(Source, Key, Dest, 0, Log.Proc())
+                                            : AesDecryptStream(Source, Key, Dest, 0, Log.Proc());
+                EXPECT_EQ(Result, Encrypt ? !Stopped : true);
+                EXPECT_EQ(Log.Positions, Expected);
+                const int64_t Moved = Stopped ? 16 * Reported : static_cast<int64_t>(Encrypt ? Size : Cipher.size());
+                EXPECT_EQ(Source.GetPosition(), Moved);
+                const std::string& Whole = Encrypt ? Cipher : ZeroFilled(Plain);
+                EXPECT_EQ(Contents(Dest), Whole.substr(0, Stopped ? 16 * Reported : Whole.size()));
+            }
+        }
+    }
+}
+
 TEST_P(AesStreamTest, ExceptionsFromStreamsPassThrough)
 {
     TMemoryStream Source;

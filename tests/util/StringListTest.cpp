@@ -2,6 +2,7 @@
 
 #include "platform/files/MemoryStream.h"
 #include "util/StringList.h"
+#include "util/Unicode.h"
 
 namespace {
 
@@ -133,4 +134,81 @@ TEST(StringList, EditingAndLookup)
     Lines.Clear();
     EXPECT_EQ(Lines.Count(), 0);
     EXPECT_EQ(Lines.Text(), u"");
+}
+
+// Line ends are searched sixteen bytes at a time, and decrypted text is loaded in the memory it came in;
+// both must split exactly as a byte-by-byte reading does, wherever the line ends and sequences stand.
+TEST(StringList, LineEndsAndSequencesAtEveryOffset)
+{
+    const char* const Ends[] = {"\n", "\r", "\r\n", "\n\r"};
+    const char* const Middles[] = {"", "\xC3\xBC", "\xFC"}; // UTF-8 ü; a Windows-1252 ü makes it all 1252
+    for (const char* End : Ends) {
+        for (const char* Middle : Middles) {
+            for (size_t Before = 0; Before <= 33; ++Before) {
+                SCOPED_TRACE(testing::Message() << "end " << int(End[0]) << (End[1] ? "+" : "") << ", middle "
+                                                << std::string(Middle).size() << ", after " << Before);
+                const std::string First = std::string(Before, 'a') + Middle;
+                const std::string Bytes = First + End + "b" + End + End + std::string(Before, 'c');
+                const String FirstText = String(Before, u'a') + (std::string(Middle).empty() ? u"" : u"ü");
+                std::vector<String> Expected = {FirstText, u"b"};
+                if (std::string(End) == "\n\r")
+                    Expected = {FirstText, u"", u"b", u"", u""};
+                else
+                    Expected.push_back(u"");
+                if (Before > 0)
+                    Expected.push_back(String(Before, u'c'));
+                EXPECT_EQ(Load(Bytes), Expected);
+                EXPECT_EQ(Load(Bytes, false), Expected);
+
+                TMemoryStream Stream;
+                Stream.WriteBuffer("xx", 2);
+                Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
+                Stream.SetPosition(2);
+                TStringList Taken;
+                Taken.TakeFromStream(Stream);
+                std::vector<String> Lines;
+                for (int I = 0; I < Taken.Count(); ++I)
+                    Lines.push_back(Taken[I]);
+                EXPECT_EQ(Lines, Expected);
+                EXPECT_EQ(Stream.GetSize(), 0);
+            }
+        }
+    }
+}
+
+TEST(StringList, LinesKeepLoneSurrogatesAndObjectsThroughEdits)
+{
+    const String Lone(1, u'\xD800');
+    TStringList Lines;
+    int Tags[3];
+    Lines.Add(u"one");
+    Lines.Add(Lone, &Tags[1]);
+    Lines.Insert(0, u"zero", &Tags[0]);
+    Lines.Put(2, u"two" + Lone);
+    EXPECT_EQ(Lines[2], u"two" + Lone);
+    EXPECT_EQ(Lines.Objects(0), &Tags[0]);
+    EXPECT_EQ(Lines.Objects(1), nullptr);
+    EXPECT_EQ(Lines.Objects(2), &Tags[1]);
+    Lines.Delete(1);
+    EXPECT_EQ(Lines.Text(), u"zero\ntwo" + Lone);
+    EXPECT_EQ(Lines.Objects(1), &Tags[1]);
+    const TStringList Copy = Lines;
+    EXPECT_EQ(Copy.Text(), Lines.Text());
+    EXPECT_EQ(Copy.Objects(0), &Tags[0]);
+    EXPECT_THROW(Lines.Put(2, u"x"), std::out_of_range);
+    EXPECT_THROW((void)Lines[-1], std::out_of_range);
+}
+
+// A reader that moves a long text elsewhere gives back what it has moved; the rest must stay intact.
+TEST(StringList, ReleasingTheLinesBeforeOneKeepsThatLineAndTheRest)
+{
+    TStringList Lines;
+    for (int I = 0; I < 20000; ++I)
+        Lines.Add(u"Zeile " + Utf8ToString(std::to_string(I)) + u" über");
+    for (const int Index : {1, 700, 19999}) {
+        Lines.ReleaseBefore(Index);
+        EXPECT_EQ(Lines[Index - 1], u"");
+        EXPECT_EQ(Lines[Index], u"Zeile " + Utf8ToString(std::to_string(Index)) + u" über");
+        EXPECT_EQ(Lines[19999], u"Zeile 19999 über");
+    }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <random>
 
 #include "util/Unicode.h"
 
@@ -43,4 +44,95 @@ TEST(Unicode, LoneSurrogatesBecomeReplacementCharacters)
               "b");
     EXPECT_EQ(StringToUtf8(String(u"\xD83D")), "\xEF\xBF\xBD");
     EXPECT_EQ(StringToUtf8(String(u"\xDE00\xD83D")), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+// The conversions skip ASCII a word at a time; a sequence may stand at any offset of a word, and may
+// straddle two words. Each row is placed after 0 to 40 ASCII bytes and before more of them.
+TEST(Unicode, SequencesAtEveryOffsetOfTheAsciiFastPath)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Bytes;
+        String Decoded;
+        bool Valid;
+    };
+    const TCase Cases[] = {
+        {"two bytes", "\xC3\xA4", u"ä", true},
+        {"three bytes", "\xE2\x82\xAC", u"€", true},
+        {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600", true},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},
+        {"cut before ASCII", "\xE2\x82", u"\uFFFD\uFFFD", false},
+        {"stray byte", "\xFF", u"\uFFFD", false},
+        {"Windows-1252 umlaut", "\xFC", u"\uFFFD", false},
+    };
+    for (const TCase& Case : Cases) {
+        for (size_t Before = 0; Before <= 40; ++Before) {
+            for (const size_t After : {size_t(0), size_t(1), size_t(17)}) {
+                SCOPED_TRACE(testing::Message() << Case.Name << " after " << Before << ", before " << After);
+                const std::string Bytes = std::string(Before, 'a') + Case.Bytes + std::string(After, 'b');
+                const String Decoded = String(Before, u'a') + Case.Decoded + String(After, u'b');
+                EXPECT_EQ(Utf8ToString(Bytes), Decoded);
+                EXPECT_EQ(IsValidUtf8(Bytes), Case.Valid);
+                EXPECT_EQ(AsciiPrefixLength(Bytes), Before);
+                std::string Replaced;
+                AppendUtf8Replacing(Replaced, Bytes);
+                EXPECT_EQ(Replaced, StringToUtf8(Decoded));
+                EXPECT_EQ(StringToUtf8(Decoded), StringToUtf8(Utf8ToString(Replaced)));
+            }
+        }
+    }
+}
+
+// The lists' own byte form gives every UTF-16 string back, lone surrogates included, wherever they stand.
+TEST(Unicode, ListByteFormRoundTripsAnyUtf16)
+{
+    const String Pieces[] = {
+        u"ä", u"€", u"\U0001F600", String(1, u'\xD800'), String(1, u'\xDC00'), String(u"\xDC00\xD800", 2)};
+    for (const String& Piece : Pieces) {
+        for (size_t Before = 0; Before <= 20; ++Before) {
+            SCOPED_TRACE(Before);
+            const String Text = String(Before, u'x') + Piece + u"yz";
+            std::string Bytes;
+            AppendUtf16AsWtf8(Bytes, Text);
+            String Back(Bytes.size(), u'\0');
+            Back.resize(Wtf8ToUtf16(Bytes, Back.data()));
+            EXPECT_EQ(Back, Text);
+            // The pair forms one character; only the other surrogates stand alone.
+            const bool Lone = Piece != u"\U0001F600" && Piece[0] >= 0xD800 && Piece[0] <= 0xDFFF;
+            EXPECT_EQ(HasSurrogateForms(Bytes), Lone);
+        }
+    }
+}
+
+// Random mixes of ASCII, parts of sequences and stray bytes: validation and replacement must agree with
+// decoding, which reads a byte at a time. Valid text is exactly what survives the round trip.
+TEST(Unicode, ValidationAgreesWithDecodingOnRandomMixes)
+{
+    const std::string Alphabet[] = {"a",
+                                    "\n",
+                                    "\xC3",
+                                    "\xA4",
+                                    "\xC3\xA4",
+                                    "\xE2\x82\xAC",
+                                    "\xE2",
+                                    "\x82",
+                                    "\xF0\x9F\x98\x80",
+                                    "\xFF",
+                                    "\xC0",
+                                    "\xED\xA0\x80",
+                                    "0123456789abcdef"};
+    std::mt19937 Random(5);
+    for (int Trial = 0; Trial < 20000; ++Trial) {
+        std::string Bytes;
+        const int Pieces = static_cast<int>(Random() % 40);
+        for (int I = 0; I < Pieces; ++I)
+            Bytes += Alphabet[Random() % std::size(Alphabet)];
+        SCOPED_TRACE(testing::PrintToString(Bytes));
+        const String Decoded = Utf8ToString(Bytes);
+        ASSERT_EQ(IsValidUtf8(Bytes), StringToUtf8(Decoded) == Bytes);
+        std::string Replaced;
+        AppendUtf8Replacing(Replaced, Bytes);
+        ASSERT_EQ(Replaced, StringToUtf8(Decoded));
+    }
 }

@@ -2,6 +2,32 @@
 
 #include <algorithm>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+void AdviseLargeMemory(void* Data, size_t Size)
+{
+    constexpr uintptr_t HugePage = 2 * 1024 * 1024;
+    if (Size < 2 * HugePage)
+        return;
+    const uintptr_t Begin = (reinterpret_cast<uintptr_t>(Data) + HugePage - 1) & ~(HugePage - 1);
+    const uintptr_t End = (reinterpret_cast<uintptr_t>(Data) + Size) & ~(HugePage - 1);
+#ifdef MADV_HUGEPAGE
+    // Only advice: where huge pages are off or short, the buffer simply keeps ordinary pages.
+    if (End > Begin)
+        (void)::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+#endif
+}
+
+void ReleaseMemoryPages(void* Data, size_t Size)
+{
+    const uintptr_t Page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t Begin = (reinterpret_cast<uintptr_t>(Data) + Page - 1) & ~(Page - 1);
+    const uintptr_t End = (reinterpret_cast<uintptr_t>(Data) + Size) & ~(Page - 1);
+    if (End > Begin)
+        (void)::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_DONTNEED);
+}
+
 int64_t TMemoryStream::ReadAny(void* Buffer, int64_t Count)
 {
     if (Count <= 0 || FPosition >= FSize)
@@ -59,6 +85,13 @@ void TMemoryStream::Clear()
     FPosition = 0;
 }
 
+std::unique_ptr<uint8_t[]> TMemoryStream::ReleaseMemory()
+{
+    std::unique_ptr<uint8_t[]> Data = std::move(FData);
+    Clear();
+    return Data;
+}
+
 void TMemoryStream::Grow(int64_t MinSize)
 {
     Reallocate(std::max(MinSize, FCapacity + FCapacity / 2 + 4096));
@@ -68,6 +101,7 @@ void TMemoryStream::Reallocate(int64_t NewCapacity)
 {
     // Left unfilled: only the bytes in use are copied, and the rest is written before it is read.
     auto Data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(NewCapacity));
+    AdviseLargeMemory(Data.get(), static_cast<size_t>(NewCapacity));
     if (FSize > 0)
         std::memcpy(Data.get(), FData.get(), static_cast<size_t>(FSize));
     FData = std::move(Data);

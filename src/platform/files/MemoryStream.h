@@ -1,10 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "platform/files/Stream.h"
+
+// Asks the system to back a large buffer with huge pages where it can, so that filling hundreds of
+// megabytes of fresh memory takes hundreds of page faults instead of tens of thousands. Small buffers
+// are left alone; the contents are untouched either way.
+void AdviseLargeMemory(void* Data, size_t Size);
+
+// Gives the whole pages within Data .. Data + Size back to the system; they read as zeros afterwards.
+void ReleaseMemoryPages(void* Data, size_t Size);
 
 // A stream held in memory. Writing past the end grows it; reading past the end is a short read.
 class TMemoryStream : public TStream
@@ -39,6 +48,8 @@ public:
     // is not filled in advance, so reserving more than gets written costs no memory in use.
     void SetCapacity(int64_t Capacity);
     void Clear();
+    // Hands the memory (at least GetSize() bytes) to the caller and leaves the stream empty.
+    std::unique_ptr<uint8_t[]> ReleaseMemory();
 
     const uint8_t* Memory() const { return FData.get(); }
     uint8_t* Memory() { return FData.get(); }

@@ -23,3 +23,8 @@ TKeyStateSource SetKeyStateSource(TKeyStateSource Source)
 {
     return std::exchange(CurrentSource(), std::move(Source));
 }
+
+const TKeyStateSource& CurrentKeyStateSource()
+{
+    return CurrentSource();
+}

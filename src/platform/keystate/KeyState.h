@@ -11,3 +11,6 @@ bool IsKeyDown(int VirtualKey);
 // tests install a simulated one. Without a source every key reads as up. Returns the previous source.
 using TKeyStateSource = std::function<bool(int VirtualKey)>;
 TKeyStateSource SetKeyStateSource(TKeyStateSource Source);
+
+// The source IsKeyDown asks, for loops that ask after every step: taken once, it follows later changes.
+const TKeyStateSource& CurrentKeyStateSource();

@@ -1,0 +1,230 @@
+// Loading text into a list: the encoding decided once for the whole text, lines found sixteen bytes at a
+// time, and UTF-8 text (the common case) moved into place instead of converted.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "platform/files/MemoryStream.h"
+#include "platform/process/SecureWipe.h"
+#include "util/AnsiCodePage.h"
+#include "util/StringList.h"
+#include "util/Unicode.h"
+
+namespace {
+
+enum TTextEncoding { teAnsi, teUtf8, teUtf16LE, teUtf16BE };
+
+// Clean tells whether the bytes are well-formed UTF-8 where the encoding is UTF-8.
+TTextEncoding DetectEncoding(std::string_view& Bytes, bool& Clean)
+{
+    Clean = false;
+    if (Bytes.starts_with("\xEF\xBB\xBF")) {
+        Bytes.remove_prefix(3);
+        Clean = IsValidUtf8(Bytes);
+        return teUtf8;
+    }
+    if (Bytes.starts_with("\xFF\xFE")) {
+        Bytes.remove_prefix(2);
+        return teUtf16LE;
+    }
+    if (Bytes.starts_with("\xFE\xFF")) {
+        Bytes.remove_prefix(2);
+        return teUtf16BE;
+    }
+    // Text written on this platform is UTF-8; ASCII and Windows-1252 text is rarely valid UTF-8. Pure
+    // ASCII reads the same either way.
+    Clean = IsValidUtf8(Bytes);
+    return Clean ? teUtf8 : teAnsi;
+}
+
+// Calls Emit(Begin, End) for each line of Length units, where At(I) is unit I; line ends are
+// CR LF, LF or CR, and a line end after the last line adds no empty line.
+template <typename TUnitAt, typename TEmit> void SplitLines(size_t Length, TUnitAt At, TEmit Emit)
+{
+    size_t Begin = 0;
+    size_t Index = 0;
+    while (Index < Length) {
+        const auto Unit = At(Index);
+        if (Unit != '\n' && Unit != '\r') {
+            ++Index;
+            continue;
+        }
+        Emit(Begin, Index);
+        Index += (Unit == '\r' && Index + 1 < Length && At(Index + 1) == '\n') ? 2 : 1;
+        Begin = Index;
+    }
+    if (Begin < Length)
+        Emit(Begin, Length);
+}
+
+// Wipes all a scratch buffer ever held, its unused room included.
+template <typename TChar> void WipeScratch(std::basic_string<TChar>& Scratch)
+{
+    Scratch.resize(Scratch.capacity());
+    WipeSecret(Scratch);
+}
+
+// Offset of the first CR or LF at or after From, or Bytes.size(). Sixteen bytes are tested at a time.
+size_t FindLineEnd(std::string_view Bytes, size_t From)
+{
+    const char* Data = Bytes.data();
+    size_t Index = From;
+#ifdef __SSE2__
+    const __m128i Lf = _mm_set1_epi8('\n');
+    const __m128i Cr = _mm_set1_epi8('\r');
+    while (Index + 16 <= Bytes.size()) {
+        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index));
+        const int Found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Lf), _mm_cmpeq_epi8(Chunk, Cr)));
+        if (Found != 0)
+            return Index + std::countr_zero(static_cast<unsigned>(Found));
+        Index += 16;
+    }
+#endif
+    while (Index < Bytes.size() && Data[Index] != '\n' && Data[Index] != '\r')
+        ++Index;
+    return Index;
+}
+
+size_t AsciiBytes(std::string_view Bytes)
+{
+    size_t Count = 0;
+    for (const char Byte : Bytes)
+        Count += static_cast<unsigned char>(Byte) < 0x80;
+    return Count;
+}
+
+// SplitLines for bytes, faster on long lines.
+template <typename TEmit> void SplitByteLines(std::string_view Bytes, TEmit Emit)
+{
+    size_t Begin = 0;
+    while (true) {
+        const size_t End = FindLineEnd(Bytes, Begin);
+        if (End == Bytes.size())
+            break;
+        Emit(Begin, End);
+        Begin = End + ((Bytes[End] == '\r' && End + 1 < Bytes.size() && Bytes[End + 1] == '\n') ? 2 : 1);
+    }
+    if (Begin < Bytes.size())
+        Emit(Begin, Bytes.size());
+}
+
+} // namespace
+
+void TStringList::LoadFromStream(TStream& Stream)
+{
+    // A memory stream is read in place: decrypted text is never copied more often than needed.
+    std::string Copy;
+    std::string_view Bytes;
+    if (auto* Memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+        const int64_t Position = Memory->GetPosition();
+        const int64_t Size = Memory->GetSize();
+        if (Position < Size)
+            Bytes = std::string_view(reinterpret_cast<const char*>(Memory->Memory()) + Position, Size - Position);
+        Memory->SetPosition(std::max(Position, Size));
+    } else {
+        const int64_t Left = Stream.GetSize() - Stream.GetPosition();
+        if (Left > 0) {
+            Copy.resize(static_cast<size_t>(Left));
+            Copy.resize(static_cast<size_t>(Stream.Read(Copy.data(), Left)));
+        }
+        Bytes = Copy;
+    }
+    TStringList Loaded;
+    Loaded.LoadText(Bytes);
+    *this = std::move(Loaded);
+    WipeScratch(Copy);
+}
+
+void TStringList::TakeFromStream(TMemoryStream& Stream)
+{
+    const int64_t Position = Stream.GetPosition();
+    const int64_t Size = Stream.GetSize();
+    const size_t Start = static_cast<size_t>(std::min(Position, Size));
+    std::unique_ptr<uint8_t[]> Memory = Stream.ReleaseMemory();
+    const std::string_view Bytes(reinterpret_cast<const char*>(Memory.get()) + Start,
+                                 static_cast<size_t>(Size) - Start);
+    TStringList Loaded;
+    Loaded.LoadText(Bytes, std::move(Memory), static_cast<size_t>(Size));
+    *this = std::move(Loaded);
+}
+
+void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own, size_t OwnSize)
+{
+    bool Clean = false;
+    const TTextEncoding Encoding = DetectEncoding(Bytes, Clean);
+    if (Encoding == teUtf16LE || Encoding == teUtf16BE) {
+        const bool Little = Encoding == teUtf16LE;
+        const auto UnitAt = [&](size_t I) {
+            const auto Low = static_cast<unsigned char>(Bytes[2 * I + (Little ? 0 : 1)]);
+            const auto High = static_cast<unsigned char>(Bytes[2 * I + (Little ? 1 : 0)]);
+            return static_cast<char16_t>(Low | (High << 8));
+        };
+        // An odd last byte cannot form a character and is dropped.
+        String Line;
+        std::string Converted;
+        SplitLines(Bytes.size() / 2, UnitAt, [&](size_t Begin, size_t End) {
+            Line.resize(End - Begin);
+            for (size_t I = Begin; I < End; ++I)
+                Line[I - Begin] = UnitAt(I);
+            Converted.clear();
+            AppendUtf16AsWtf8(Converted, Line);
+            AppendText(Converted);
+            EndLine();
+        });
+        WipeScratch(Line);
+        WipeScratch(Converted);
+        return;
+    }
+
+    // A first pass counts lines and line-end bytes, so that each buffer is allocated once.
+    size_t Lines = 0;
+    size_t TextBytes = 0;
+    SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+        ++Lines;
+        TextBytes += End - Begin;
+    });
+    FEnds.reserve(Lines);
+    AdviseLargeMemory(FEnds.data(), FEnds.capacity() * sizeof(uint32_t));
+    if (Encoding == teUtf8 && Clean) {
+        if (Own != nullptr) {
+            // The lines move down over the line ends within the memory they are in.
+            FText = std::move(Own);
+            FTextCapacity = OwnSize;
+            char* Data = reinterpret_cast<char*>(FText.get());
+            SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+                std::memmove(Data + FTextSize, Bytes.data() + Begin, End - Begin);
+                FTextSize += End - Begin;
+                EndLine();
+            });
+            // The room behind the text, as large as the line ends were, still holds the text's last
+            // bytes: wiped, and given back, for short lines it is much of the memory.
+            SecureWipe(Data + FTextSize, FTextCapacity - FTextSize);
+            ReleaseMemoryPages(Data + FTextSize, FTextCapacity - FTextSize);
+            return;
+        }
+        ReserveText(TextBytes);
+        SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+            AppendText(Bytes.substr(Begin, End - Begin));
+            EndLine();
+        });
+        return;
+    }
+    const bool Ansi = Encoding == teAnsi;
+    ReserveText(Ansi ? TextBytes + 2 * (Bytes.size() - AsciiBytes(Bytes)) : TextBytes);
+    std::string Converted;
+    SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+        Converted.clear();
+        if (Ansi)
+            AppendAnsiAsUtf8(Converted, Bytes.substr(Begin, End - Begin));
+        else
+            AppendUtf8Replacing(Converted, Bytes.substr(Begin, End - Begin));
+        AppendText(Converted);
+        EndLine();
+    });
+    WipeScratch(Converted);
+}
