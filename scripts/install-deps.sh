@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxkbcommon-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    libssl-dev openssl
+    libssl-dev openssl libcli11-dev
     xvfb xauth openbox x11-utils libxtst6
     scdoc dpkg-dev file lintian appstream desktop-file-utils shared-mime-info
     xdg-utils libfile-mimeinfo-perl xdotool man-db

@@ -7,6 +7,9 @@ add_library(kelbraxo_cli_core STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ProgressLine.cpp)
 
 target_include_directories(kelbraxo_cli_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+# Header-only: the target adds nothing but the include path.
+find_package(CLI11 CONFIG REQUIRED)
+target_link_libraries(kelbraxo_cli_core PRIVATE CLI11::CLI11)
 
 add_executable(kelbraxo-cli
     ${CMAKE_CURRENT_LIST_DIR}/main.cpp
