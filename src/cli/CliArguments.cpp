@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -54,6 +56,8 @@ struct TCliParser
         App.set_help_flag("-h,--help", "show this help");
         App.set_version_flag("--version", CliVersionText, "show the version");
         App.allow_extras();
+        // One command per call; once it is given, "encrypt" and "decrypt" are file names.
+        App.require_subcommand(0, 1);
         // "--delete=no" is no way to spell a switch here.
         App.option_defaults()->disable_flag_override();
         App.footer("Exit status: 0 when every file succeeded, 1 when any failed, 2 for a wrong command line,\n"
@@ -76,7 +80,8 @@ struct TCliParser
             ->type_name("")
             ->expected(1)
             ->allow_extra_args(false);
-        Decrypt->add_option("SURPLUS", Surplus)->group(""); // so that a second file can be named in the error
+        // Gathers the files after the first, which makes a wrong command line rather than a lost name.
+        Decrypt->add_option("SURPLUS", Surplus)->group("");
 
         for (CLI::App* Command : {Encrypt, Decrypt})
             Command->allow_extras()->fallthrough()->group("Commands");
@@ -107,14 +112,25 @@ bool LooksLikeOption(const std::string& Arg)
 
 TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
 {
+    // CLI11 hands "--" back to the top level once a command has its files, where what follows would
+    // be read as options again; so the names after it are taken here.
+    auto OptionsEnd = std::find(Args.begin(), Args.end(), "--");
+    std::vector<std::string> NamesOnly(OptionsEnd == Args.end() ? Args.end() : std::next(OptionsEnd), Args.end());
+
     TCliParser Parser;
     try {
         // CLI11 takes the arguments last first.
-        Parser.App.parse(std::vector<std::string>(Args.rbegin(), Args.rend()));
+        Parser.App.parse(std::vector<std::string>(std::make_reverse_iterator(OptionsEnd), Args.rend()));
     } catch (const CLI::CallForHelp&) {
         return Only(ccHelp);
     } catch (const CLI::CallForVersion&) {
         return Only(ccVersion);
+    } catch (const CLI::ArgumentMismatch& Error) {
+        // A switch given a value, as in "--delete=yes": no option of that spelling exists.
+        for (auto Arg = Args.begin(); Arg != OptionsEnd; ++Arg)
+            if (LooksLikeOption(*Arg) && Arg->find('=') != std::string::npos)
+                return Failure("unknown option '" + *Arg + "'");
+        return Failure(Error.what());
     } catch (const CLI::Error& Error) {
         return Failure(Error.what());
     }
@@ -123,13 +139,12 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
     // What no command or option claimed: the first of it is the mistake to report. Unknown options
     // fall through to the top level; a word there stood where the command belongs.
     for (const std::string& Arg : Parser.App.remaining()) {
-        if (Arg == "--")
-            return Failure("no command given (expected encrypt or decrypt)");
         if (LooksLikeOption(Arg))
             return Failure("unknown option '" + Arg + "'");
         return Failure("unknown command '" + Arg + "' (expected encrypt or decrypt)");
     }
 
+    Parsed.Files.insert(Parsed.Files.end(), NamesOnly.begin(), NamesOnly.end());
     if (Parser.Encrypt->parsed()) {
         Parsed.Command = ccEncrypt;
         if (Parsed.Raw)
