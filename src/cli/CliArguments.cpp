@@ -53,6 +53,7 @@ struct TCliParser
     {
         App.formatter(std::make_shared<TCliFormatter>());
         App.get_formatter()->column_width(22);
+        App.get_formatter()->label("Positionals", "Arguments");
         App.set_help_flag("-h,--help", "show this help");
         App.set_version_flag("--version", CliVersionText, "show the version");
         App.allow_extras();
@@ -138,10 +139,12 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
     TCliArguments& Parsed = Parser.Parsed;
     // What no command or option claimed: the first of it is the mistake to report. Unknown options
     // fall through to the top level; a word there stood where the command belongs.
-    for (const std::string& Arg : Parser.App.remaining()) {
-        if (LooksLikeOption(Arg))
-            return Failure("unknown option '" + Arg + "'");
-        return Failure("unknown command '" + Arg + "' (expected encrypt or decrypt)");
+    std::vector<std::string> Unclaimed = Parser.App.remaining();
+    if (!Unclaimed.empty()) {
+        const std::string& First = Unclaimed.front();
+        if (LooksLikeOption(First))
+            return Failure("unknown option '" + First + "'");
+        return Failure("unknown command '" + First + "' (expected encrypt or decrypt)");
     }
 
     Parsed.Files.insert(Parsed.Files.end(), NamesOnly.begin(), NamesOnly.end());
@@ -169,5 +172,9 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
 std::string CliUsageText()
 {
     TCliParser Parser;
-    return Parser.App.help("", CLI::AppFormatMode::All);
+    std::string Help = Parser.App.help("", CLI::AppFormatMode::All);
+    // The sections each end and begin with an empty line; one between them is enough.
+    for (auto Gap = Help.find("\n\n\n"); Gap != std::string::npos; Gap = Help.find("\n\n\n", Gap))
+        Help.erase(Gap, 1);
+    return Help;
 }
