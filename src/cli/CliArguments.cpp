@@ -1,6 +1,93 @@
 #include "cli/CliArguments.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
 namespace {
+
+// The usage lines list every command with its own options, the way the commands are actually typed.
+class TCliFormatter : public CLI::Formatter
+{
+public:
+    std::string make_usage(const CLI::App* App, std::string) const override
+    {
+        std::string Usage;
+        for (const CLI::App* Command : App->get_subcommands({})) {
+            Usage += (Usage.empty() ? "Usage: " : "       ") + std::string(CliProgramName) + " " + Command->get_name();
+            for (const CLI::Option* Option : Command->get_options()) {
+                if (Option == Command->get_help_ptr() || Option->get_group().empty())
+                    continue;
+                if (Option->get_positional())
+                    Usage += " " + Option->get_name() + (Option->get_items_expected_max() > 1 ? "..." : "");
+                else
+                    Usage += " [" + Option->get_name() + "]";
+            }
+            Usage += "\n";
+        }
+        return Usage + "       " + CliProgramName + " --help | --version\n";
+    }
+};
+
+constexpr const char* DeleteHelp = "delete each text file once its container is safely on disk";
+constexpr const char* RawHelp = "print the bytes exactly as they were encrypted (byte-order\n"
+                                "mark, line ends and encoding untouched), so that redirecting\n"
+                                "them into a file gives back the original";
+constexpr const char* PasswordStdinHelp = "take the password from the first line of standard input\n"
+                                          "instead of asking on the terminal";
+
+// The command line as CLI11 sees it. Each command owns its options; the same options are also
+// accepted, unlisted, before the command and after the wrong one, so that the checks below can
+// name the mistake instead of calling a known option unknown.
+struct TCliParser
+{
+    CLI::App App{"Protects text files with a password (AES-128).", CliProgramName};
+    CLI::App* Encrypt = nullptr;
+    CLI::App* Decrypt = nullptr;
+    TCliArguments Parsed;
+    std::vector<std::string> Surplus;
+
+    TCliParser()
+    {
+        App.formatter(std::make_shared<TCliFormatter>());
+        App.get_formatter()->column_width(22);
+        App.get_formatter()->label("Positionals", "Arguments");
+        App.set_help_flag("-h,--help", "show this help");
+        App.set_version_flag("--version", CliVersionText, "show the version");
+        App.allow_extras();
+        // One command per call; once it is given, "encrypt" and "decrypt" are file names.
+        App.require_subcommand(0, 1);
+        // "--delete=no" is no way to spell a switch here.
+        App.option_defaults()->disable_flag_override();
+        App.footer("Exit status: 0 when every file succeeded, 1 when any failed, 2 for a wrong command line,\n"
+                   "128 + signal number when interrupted (130 for Ctrl-C).");
+        App.add_flag("--delete", Parsed.DeleteAfterEncrypt)->group("");
+        App.add_flag("--raw", Parsed.Raw)->group("");
+        App.add_flag("--password-stdin", Parsed.PasswordFromStdin)->group("");
+
+        Encrypt = App.add_subcommand("encrypt", "write each FILE's container beside it, its extension\n"
+                                                "replaced by .vyk");
+        Encrypt->add_flag("--delete", Parsed.DeleteAfterEncrypt, DeleteHelp);
+        Encrypt->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
+        Encrypt->add_option("FILE", Parsed.Files, "the text files to encrypt")->type_name("");
+
+        Decrypt = App.add_subcommand("decrypt", "print the text of the container FILE on standard output as\n"
+                                                "UTF-8; nothing is written to disk");
+        Decrypt->add_flag("--raw", Parsed.Raw, RawHelp);
+        Decrypt->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
+        Decrypt->add_option("FILE", Parsed.Files, "the container to decrypt")
+            ->type_name("")
+            ->expected(1)
+            ->allow_extra_args(false);
+        // Gathers the files after the first, which makes a wrong command line rather than a lost name.
+        Decrypt->add_option("SURPLUS", Surplus)->group("");
+
+        for (CLI::App* Command : {Encrypt, Decrypt})
+            Command->allow_extras()->fallthrough()->group("Commands");
+    }
+};
 
 TCliParseResult Failure(std::string Error)
 {
@@ -17,93 +104,77 @@ TCliParseResult Only(TCliCommand Command)
     return Result;
 }
 
-TCliParseResult Success(TCliArguments Arguments)
+bool LooksLikeOption(const std::string& Arg)
 {
-    TCliParseResult Result;
-    Result.Ok = true;
-    Result.Arguments = std::move(Arguments);
-    return Result;
+    return Arg.size() > 1 && Arg[0] == '-';
 }
 
 } // namespace
 
 TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
 {
-    for (const std::string& Arg : Args) {
-        if (Arg == "--")
-            break;
-        if (Arg == "--help" || Arg == "-h")
-            return Only(ccHelp);
-        if (Arg == "--version")
-            return Only(ccVersion);
+    // CLI11 hands "--" back to the top level once a command has its files, where what follows would
+    // be read as options again; so the names after it are taken here.
+    auto OptionsEnd = std::find(Args.begin(), Args.end(), "--");
+    std::vector<std::string> NamesOnly(OptionsEnd == Args.end() ? Args.end() : std::next(OptionsEnd), Args.end());
+
+    TCliParser Parser;
+    try {
+        // CLI11 takes the arguments last first.
+        Parser.App.parse(std::vector<std::string>(std::make_reverse_iterator(OptionsEnd), Args.rend()));
+    } catch (const CLI::CallForHelp&) {
+        return Only(ccHelp);
+    } catch (const CLI::CallForVersion&) {
+        return Only(ccVersion);
+    } catch (const CLI::ArgumentMismatch& Error) {
+        // A switch given a value, as in "--delete=yes": no option of that spelling exists.
+        for (auto Arg = Args.begin(); Arg != OptionsEnd; ++Arg)
+            if (LooksLikeOption(*Arg) && Arg->find('=') != std::string::npos)
+                return Failure("unknown option '" + *Arg + "'");
+        return Failure(Error.what());
+    } catch (const CLI::Error& Error) {
+        return Failure(Error.what());
     }
 
-    TCliArguments Parsed;
-    bool OptionsEnded = false;
-    for (const std::string& Arg : Args) {
-        if (!OptionsEnded && Arg == "--") {
-            OptionsEnded = true;
-        } else if (!OptionsEnded && Arg == "--delete") {
-            Parsed.DeleteAfterEncrypt = true;
-        } else if (!OptionsEnded && Arg == "--raw") {
-            Parsed.Raw = true;
-        } else if (!OptionsEnded && Arg == "--password-stdin") {
-            Parsed.PasswordFromStdin = true;
-        } else if (!OptionsEnded && Arg.size() > 1 && Arg[0] == '-') {
-            return Failure("unknown option '" + Arg + "'");
-        } else if (Parsed.Command == ccNone) {
-            if (Arg == "encrypt")
-                Parsed.Command = ccEncrypt;
-            else if (Arg == "decrypt")
-                Parsed.Command = ccDecrypt;
-            else
-                return Failure("unknown command '" + Arg + "' (expected encrypt or decrypt)");
-        } else {
-            Parsed.Files.push_back(Arg);
-        }
+    TCliArguments& Parsed = Parser.Parsed;
+    // What no command or option claimed: the first of it is the mistake to report. Unknown options
+    // fall through to the top level; a word there stood where the command belongs.
+    std::vector<std::string> Unclaimed = Parser.App.remaining();
+    if (!Unclaimed.empty()) {
+        const std::string& First = Unclaimed.front();
+        if (LooksLikeOption(First))
+            return Failure("unknown option '" + First + "'");
+        return Failure("unknown command '" + First + "' (expected encrypt or decrypt)");
     }
 
-    switch (Parsed.Command) {
-    case ccNone:
-        return Failure("no command given (expected encrypt or decrypt)");
-    case ccEncrypt:
+    Parsed.Files.insert(Parsed.Files.end(), NamesOnly.begin(), NamesOnly.end());
+    if (Parser.Encrypt->parsed()) {
+        Parsed.Command = ccEncrypt;
         if (Parsed.Raw)
             return Failure("--raw applies to decrypt only");
         if (Parsed.Files.empty())
             return Failure("encrypt needs at least one file");
-        break;
-    case ccDecrypt:
+    } else if (Parser.Decrypt->parsed()) {
+        Parsed.Command = ccDecrypt;
         if (Parsed.DeleteAfterEncrypt)
             return Failure("--delete applies to encrypt only");
-        if (Parsed.Files.size() != 1)
+        if (Parsed.Files.size() != 1 || !Parser.Surplus.empty())
             return Failure("decrypt takes exactly one file");
-        break;
-    default:
-        break;
+    } else {
+        return Failure("no command given (expected encrypt or decrypt)");
     }
-    return Success(std::move(Parsed));
+    TCliParseResult Result;
+    Result.Ok = true;
+    Result.Arguments = std::move(Parsed);
+    return Result;
 }
 
 std::string CliUsageText()
 {
-    return "Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] FILE...\n"
-           "       kelbraxo-cli decrypt [--raw] [--password-stdin] FILE\n"
-           "       kelbraxo-cli --help | --version\n"
-           "\n"
-           "Protects text files with a password (AES-128).\n"
-           "\n"
-           "  encrypt           write each FILE's container beside it, its extension replaced by .vyk\n"
-           "  decrypt           print the text of the container FILE on standard output as UTF-8;\n"
-           "                    nothing is written to disk\n"
-           "  --raw             decrypt: print the bytes exactly as they were encrypted (byte-order mark,\n"
-           "                    line ends and encoding untouched), so that redirecting them into a file\n"
-           "                    gives back the original\n"
-           "  --delete          delete each text file once its container is safely on disk\n"
-           "  --password-stdin  take the password from the first line of standard input instead of\n"
-           "                    asking on the terminal\n"
-           "  -h, --help        show this help\n"
-           "  --version         show the version\n"
-           "\n"
-           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a wrong command line,\n"
-           "128 + signal number when interrupted (130 for Ctrl-C).\n";
+    TCliParser Parser;
+    std::string Help = Parser.App.help("", CLI::AppFormatMode::All);
+    // The sections each end and begin with an empty line; one between them is enough.
+    for (auto Gap = Help.find("\n\n\n"); Gap != std::string::npos; Gap = Help.find("\n\n\n", Gap))
+        Help.erase(Gap, 1);
+    return Help;
 }

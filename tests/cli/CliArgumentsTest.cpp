@@ -70,6 +70,108 @@ TEST(CliArguments, RawBelongsToDecryptOnly)
     EXPECT_EQ(ParseCliArguments({"decrypt", "--", "--raw"}).Arguments.Files, std::vector<std::string>{"--raw"});
 }
 
+// The first mistake in the order of the arguments is the one reported, in the program's own words,
+// wherever the options stand.
+TEST(CliArguments, NamesTheFirstMistake)
+{
+    const struct
+    {
+        std::vector<std::string> Args;
+        const char* Error;
+    } Cases[] = {
+        {{}, "no command given (expected encrypt or decrypt)"},
+        {{"--password-stdin"}, "no command given (expected encrypt or decrypt)"},
+        {{"--", "encrypt", "a.txt"}, "no command given (expected encrypt or decrypt)"},
+        {{"shred", "--force"}, "unknown command 'shred' (expected encrypt or decrypt)"},
+        {{"a.txt", "encrypt", "b.txt"}, "unknown command 'a.txt' (expected encrypt or decrypt)"},
+        {{"--force", "shred"}, "unknown option '--force'"},
+        {{"encrypt", "a.txt", "-x"}, "unknown option '-x'"},
+        {{"encrypt", "--force"}, "unknown option '--force'"},
+        {{"decrypt", "a.vyk", "b.vyk", "--force"}, "unknown option '--force'"},
+        {{"encrypt", "--delete=yes", "a.txt"}, "unknown option '--delete=yes'"},
+        {{"encrypt", "--delete"}, "encrypt needs at least one file"},
+        {{"encrypt", "--"}, "encrypt needs at least one file"},
+        {{"decrypt"}, "decrypt takes exactly one file"},
+        {{"decrypt", "a.vyk", "--", "b.vyk"}, "decrypt takes exactly one file"},
+        {{"decrypt", "--", "-a", "-b"}, "decrypt takes exactly one file"},
+        {{"decrypt", "a.vyk", "encrypt"}, "decrypt takes exactly one file"},
+        {{"--delete", "decrypt", "a.vyk"}, "--delete applies to encrypt only"},
+        {{"decrypt", "a.vyk", "--delete"}, "--delete applies to encrypt only"},
+        {{"--raw", "encrypt", "a.txt"}, "--raw applies to decrypt only"},
+        {{"encrypt", "a.txt", "--raw", "b.txt"}, "--raw applies to decrypt only"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::PrintToString(Case.Args));
+        TCliParseResult Result = ParseCliArguments(Case.Args);
+        EXPECT_FALSE(Result.Ok);
+        EXPECT_EQ(Result.Error, Case.Error);
+    }
+}
+
+TEST(CliArguments, AcceptsOptionsAroundTheCommandAndNamesAfterTheDoubleDash)
+{
+    const struct
+    {
+        std::vector<std::string> Args;
+        TCliCommand Command;
+        bool Delete;
+        bool Raw;
+        bool FromStdin;
+        std::vector<std::string> Files;
+    } Cases[] = {
+        {{"--delete", "--password-stdin", "encrypt", "a.txt"}, ccEncrypt, true, false, true, {"a.txt"}},
+        {{"--raw", "decrypt", "a.vyk"}, ccDecrypt, false, true, false, {"a.vyk"}},
+        {{"decrypt", "a.vyk", "--password-stdin", "--raw"}, ccDecrypt, false, true, true, {"a.vyk"}},
+        {{"encrypt", "a.txt", "--delete", "b.txt", "--delete"}, ccEncrypt, true, false, false, {"a.txt", "b.txt"}},
+        // The command words are names once the command is given.
+        {{"encrypt", "decrypt", "encrypt"}, ccEncrypt, false, false, false, {"decrypt", "encrypt"}},
+        {{"encrypt", "a.txt", "--", "-", "--", "--version"},
+         ccEncrypt,
+         false,
+         false,
+         false,
+         {"a.txt", "-", "--", "--version"}},
+        {{"decrypt", "--", "-h"}, ccDecrypt, false, false, false, {"-h"}},
+        {{"encrypt", "a.txt", "--", "-b.txt", "--delete"},
+         ccEncrypt,
+         false,
+         false,
+         false,
+         {"a.txt", "-b.txt", "--delete"}},
+        {{"--password-stdin", "encrypt", "--", "--password-stdin"},
+         ccEncrypt,
+         false,
+         false,
+         true,
+         {"--password-stdin"}},
+        {{"--help", "--force"}, ccHelp, false, false, false, {}},
+        {{"shred", "-h"}, ccHelp, false, false, false, {}},
+        {{"decrypt", "a.vyk", "b.vyk", "--version"}, ccVersion, false, false, false, {}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::PrintToString(Case.Args));
+        TCliParseResult Result = ParseCliArguments(Case.Args);
+        ASSERT_TRUE(Result.Ok) << Result.Error;
+        EXPECT_EQ(Result.Arguments.Command, Case.Command);
+        EXPECT_EQ(Result.Arguments.DeleteAfterEncrypt, Case.Delete);
+        EXPECT_EQ(Result.Arguments.Raw, Case.Raw);
+        EXPECT_EQ(Result.Arguments.PasswordFromStdin, Case.FromStdin);
+        EXPECT_EQ(Result.Arguments.Files, Case.Files);
+    }
+}
+
+TEST(CliArguments, HelpListsEveryCommandOptionAndExitStatus)
+{
+    std::string Help = CliUsageText();
+    for (const char* Expected :
+         {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] FILE...\n",
+          "       kelbraxo-cli decrypt [--raw] [--password-stdin] FILE\n", "       kelbraxo-cli --help | --version\n",
+          "--raw ", "--delete ", "--password-stdin ", "--version ", "gives back the original",
+          "2 for a wrong command line", "130 for Ctrl-C"})
+        EXPECT_NE(Help.find(Expected), std::string::npos) << Expected << "\n" << Help;
+    EXPECT_EQ(Help.find("SURPLUS"), std::string::npos) << Help;
+}
+
 TEST(ContainerPath, ReplacesOnlyTheLastComponentsExtension)
 {
     const struct
