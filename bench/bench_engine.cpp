@@ -16,7 +16,7 @@
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
-#include "platform/files/Stream.h"
+#include "util/Stream.h"
 #include "platform/keystate/KeyState.h"
 #include "util/StringList.h"
 

@@ -14,7 +14,7 @@
 #include <QWindow>
 
 #include "app/VYKMain.h"
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/SecureWipe.h"
 #include "ui_VYKInput.h"
 #include "util/Utils.h"
 

@@ -27,7 +27,7 @@
 #include "crypto/Container.h"
 #include "formmanager/FormManager.h"
 #include "platform/files/FileSystem.h"
-#include "platform/files/Stream.h"
+#include "util/Stream.h"
 #include "ui_VYKMain.h"
 #include "util/StringList.h"
 

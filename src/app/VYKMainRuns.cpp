@@ -27,7 +27,7 @@
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
 #include "util/AnsiCodePage.h"
-#include "platform/files/Stream.h"
+#include "util/Stream.h"
 #include "ui_VYKMain.h"
 
 // The main window's runs: the batch encryption, files dropped on a page, how a run goes on while the

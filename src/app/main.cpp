@@ -17,7 +17,7 @@
 #include "platform/desktop/TerminationRequest.h"
 #include "platform/instance/InstancePeer.h"
 #include "platform/process/ProcessProtection.h"
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/SecureWipe.h"
 #include "util/Version.h"
 
 namespace {

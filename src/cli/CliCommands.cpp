@@ -10,7 +10,7 @@
 #include "cli/ProgressLine.h"
 #include "crypto/Container.h"
 #include "platform/files/MemoryStream.h"
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/SecureWipe.h"
 #include "platform/terminal/Signals.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"

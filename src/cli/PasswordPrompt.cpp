@@ -1,6 +1,6 @@
 #include "cli/PasswordPrompt.h"
 
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/SecureWipe.h"
 #include "platform/terminal/Terminal.h"
 #include "util/AnsiCodePage.h"
 #include "util/Unicode.h"

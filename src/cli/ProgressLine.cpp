@@ -1,6 +1,6 @@
 #include "cli/ProgressLine.h"
 
-#include "platform/files/Stream.h"
+#include "util/Stream.h"
 
 TProgressLine::TProgressLine(std::ostream& Out, std::string Label) : FOut(Out), FLabel(std::move(Label)) {}
 

@@ -7,7 +7,7 @@
 #include "cli/PasswordPrompt.h"
 #include "platform/keystate/KeyState.h"
 #include "platform/process/ProcessProtection.h"
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/SecureWipe.h"
 #include "platform/terminal/Signals.h"
 #include "platform/terminal/Terminal.h"
 

@@ -6,7 +6,7 @@
 #include "crypto/Aes.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/MemoryStream.h"
-#include "platform/files/Stream.h"
+#include "util/Stream.h"
 #include "platform/keystate/KeyState.h"
 
 namespace {

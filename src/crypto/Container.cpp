@@ -6,8 +6,8 @@
 
 #include "crypto/Aes.h"
 #include "crypto/ContainerKey.h"
-#include "platform/files/Stream.h"
-#include "platform/process/SecureWipe.h"
+#include "util/Stream.h"
+#include "platform/memory/SecureWipe.h"
 #include "util/LittleEndian.h"
 
 namespace {

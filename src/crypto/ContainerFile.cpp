@@ -13,7 +13,7 @@
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/SecureWipe.h"
 #include "util/StringList.h"
 
 namespace {
@@ -141,7 +141,7 @@ void LoadPlainText(TMemoryStream& Plain, int64_t PlainSize, TStringList& Lines)
 {
     CutToPlainSize(Plain, PlainSize);
     TStringList Loaded;
-    Loaded.TakeFromStream(Plain);
+    TakeFromStream(Plain, Loaded);
     Lines = std::move(Loaded);
 }
 

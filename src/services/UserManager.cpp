@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/SecureWipe.h"
 
 String CurrentUserName;
 TUserLevel CurrentUserLevel = ulAdmin;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/files/MemoryStream.h"
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/MemoryPages.h"
+#include "platform/memory/SecureWipe.h"
 #include "util/Unicode.h"
 
 namespace {

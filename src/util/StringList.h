@@ -8,7 +8,6 @@
 
 #include "util/String.h"
 
-class TMemoryStream;
 class TStream;
 
 // An ordered list of strings, each with an optional attached object that the list does not own.
@@ -51,9 +50,9 @@ public:
     // is read as UTF-8 and anything else in Windows-1252. Lines end at CR LF, LF or CR; a line end
     // after the last line adds no empty line. Bytes that are not well-formed in UTF-8 become U+FFFD.
     void LoadFromStream(TStream& Stream);
-    // Loads as LoadFromStream does, but takes over Stream's memory for the lines where the text needs
-    // no conversion, instead of holding a second copy; Stream is left empty either way.
-    void TakeFromStream(TMemoryStream& Stream);
+    // Loads the text from Memory[Start, Size) as LoadFromStream does, keeping Memory itself for the
+    // lines where the text needs no conversion instead of holding a second copy.
+    void TakeText(std::unique_ptr<uint8_t[]> Memory, size_t Size, size_t Start);
 
     // For a reader that moves the lines elsewhere in order and then drops the list: gives the memory of
     // the lines before Index back to the system as far as whole pages allow. Those lines read as empty

@@ -9,9 +9,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/files/MemoryStream.h"
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/MemoryPages.h"
+#include "platform/memory/SecureWipe.h"
 #include "util/AnsiCodePage.h"
+#include "util/Stream.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
 
@@ -117,39 +118,24 @@ template <typename TEmit> void SplitByteLines(std::string_view Bytes, TEmit Emit
 
 void TStringList::LoadFromStream(TStream& Stream)
 {
-    // A memory stream is read in place: decrypted text is never copied more often than needed.
     std::string Copy;
-    std::string_view Bytes;
-    if (auto* Memory = dynamic_cast<TMemoryStream*>(&Stream)) {
-        const int64_t Position = Memory->GetPosition();
-        const int64_t Size = Memory->GetSize();
-        if (Position < Size)
-            Bytes = std::string_view(reinterpret_cast<const char*>(Memory->Memory()) + Position, Size - Position);
-        Memory->SetPosition(std::max(Position, Size));
-    } else {
-        const int64_t Left = Stream.GetSize() - Stream.GetPosition();
-        if (Left > 0) {
-            Copy.resize(static_cast<size_t>(Left));
-            Copy.resize(static_cast<size_t>(Stream.Read(Copy.data(), Left)));
-        }
-        Bytes = Copy;
+    const int64_t Left = Stream.GetSize() - Stream.GetPosition();
+    if (Left > 0) {
+        Copy.resize(static_cast<size_t>(Left));
+        Copy.resize(static_cast<size_t>(Stream.Read(Copy.data(), Left)));
     }
     TStringList Loaded;
-    Loaded.LoadText(Bytes);
+    Loaded.LoadText(Copy);
     *this = std::move(Loaded);
     WipeScratch(Copy);
 }
 
-void TStringList::TakeFromStream(TMemoryStream& Stream)
+void TStringList::TakeText(std::unique_ptr<uint8_t[]> Memory, size_t Size, size_t Start)
 {
-    const int64_t Position = Stream.GetPosition();
-    const int64_t Size = Stream.GetSize();
-    const size_t Start = static_cast<size_t>(std::min(Position, Size));
-    std::unique_ptr<uint8_t[]> Memory = Stream.ReleaseMemory();
-    const std::string_view Bytes(reinterpret_cast<const char*>(Memory.get()) + Start,
-                                 static_cast<size_t>(Size) - Start);
+    Start = std::min(Start, Size);
+    const std::string_view Bytes(reinterpret_cast<const char*>(Memory.get()) + Start, Size - Start);
     TStringList Loaded;
-    Loaded.LoadText(Bytes, std::move(Memory), static_cast<size_t>(Size));
+    Loaded.LoadText(Bytes, std::move(Memory), Size);
     *this = std::move(Loaded);
 }
 

@@ -19,7 +19,7 @@
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
-#include "platform/files/Stream.h"
+#include "util/Stream.h"
 #include "util/StringList.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli/ProgressLine.h"
-#include "platform/files/Stream.h"
+#include "util/Stream.h"
 
 namespace {
 

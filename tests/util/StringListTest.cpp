@@ -165,7 +165,7 @@ TEST(StringList, LineEndsAndSequencesAtEveryOffset)
                 Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
                 Stream.SetPosition(2);
                 TStringList Taken;
-                Taken.TakeFromStream(Stream);
+                TakeFromStream(Stream, Taken);
                 std::vector<String> Lines;
                 for (int I = 0; I < Taken.Count(); ++I)
                     Lines.push_back(Taken[I]);

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/SecureWipe.h"
 
 namespace {
 

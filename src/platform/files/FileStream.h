@@ -7,7 +7,7 @@
 
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystem.h"
-#include "platform/files/Stream.h"
+#include "util/Stream.h"
 
 // Raised when a file cannot be opened or created, also when another holder has it open exclusively.
 class EFOpenError : public EStreamError

@@ -2,31 +2,7 @@
 
 #include <algorithm>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-void AdviseLargeMemory(void* Data, size_t Size)
-{
-    constexpr uintptr_t HugePage = 2 * 1024 * 1024;
-    if (Size < 2 * HugePage)
-        return;
-    const uintptr_t Begin = (reinterpret_cast<uintptr_t>(Data) + HugePage - 1) & ~(HugePage - 1);
-    const uintptr_t End = (reinterpret_cast<uintptr_t>(Data) + Size) & ~(HugePage - 1);
-#ifdef MADV_HUGEPAGE
-    // Only advice: where huge pages are off or short, the buffer simply keeps ordinary pages.
-    if (End > Begin)
-        (void)::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
-#endif
-}
-
-void ReleaseMemoryPages(void* Data, size_t Size)
-{
-    const uintptr_t Page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const uintptr_t Begin = (reinterpret_cast<uintptr_t>(Data) + Page - 1) & ~(Page - 1);
-    const uintptr_t End = (reinterpret_cast<uintptr_t>(Data) + Size) & ~(Page - 1);
-    if (End > Begin)
-        (void)::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_DONTNEED);
-}
+#include "util/StringList.h"
 
 int64_t TMemoryStream::ReadAny(void* Buffer, int64_t Count)
 {
@@ -106,4 +82,12 @@ void TMemoryStream::Reallocate(int64_t NewCapacity)
         std::memcpy(Data.get(), FData.get(), static_cast<size_t>(FSize));
     FData = std::move(Data);
     FCapacity = NewCapacity;
+}
+
+void TakeFromStream(TMemoryStream& Stream, TStringList& Lines)
+{
+    const int64_t Position = Stream.GetPosition();
+    const int64_t Size = Stream.GetSize();
+    const auto Start = static_cast<size_t>(std::clamp<int64_t>(Position, 0, Size));
+    Lines.TakeText(Stream.ReleaseMemory(), static_cast<size_t>(Size), Start);
 }

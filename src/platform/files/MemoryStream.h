@@ -5,15 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/files/Stream.h"
+#include "platform/memory/MemoryPages.h"
+#include "util/Stream.h"
 
-// Asks the system to back a large buffer with huge pages where it can, so that filling hundreds of
-// megabytes of fresh memory takes hundreds of page faults instead of tens of thousands. Small buffers
-// are left alone; the contents are untouched either way.
-void AdviseLargeMemory(void* Data, size_t Size);
-
-// Gives the whole pages within Data .. Data + Size back to the system; they read as zeros afterwards.
-void ReleaseMemoryPages(void* Data, size_t Size);
+class TStringList;
 
 // A stream held in memory. Writing past the end grows it; reading past the end is a short read.
 class TMemoryStream : public TStream
@@ -65,3 +60,7 @@ private:
     int64_t FSize = 0;
     int64_t FPosition = 0;
 };
+
+// Loads Lines from Stream's position as TStringList::LoadFromStream does, but hands the stream's memory
+// to the lines instead of copying it, so that a decrypted text is never held twice; Stream is left empty.
+void TakeFromStream(TMemoryStream& Stream, TStringList& Lines);

@@ -1,4 +1,4 @@
-#include "platform/process/SecureWipe.h"
+#include "platform/memory/SecureWipe.h"
 
 #include <string.h>
 

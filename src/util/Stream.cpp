@@ -1,4 +1,4 @@
-#include "platform/files/Stream.h"
+#include "util/Stream.h"
 
 void TStream::ReadBuffer(void* Buffer, int64_t Count)
 {

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstddef>
+
+// Asks the system to back a large buffer with huge pages where it can, so that filling hundreds of
+// megabytes of fresh memory takes hundreds of page faults instead of tens of thousands. Small buffers
+// are left alone; the contents are untouched either way.
+void AdviseLargeMemory(void* Data, size_t Size);
+
+// Gives the whole pages within Data .. Data + Size back to the system; they read as zeros afterwards.
+void ReleaseMemoryPages(void* Data, size_t Size);
