@@ -40,7 +40,14 @@ TTextEncoding DetectEncoding(std::string_view& Bytes, bool& Clean)
     // Text written on this platform is UTF-8; ASCII and Windows-1252 text is rarely valid UTF-8. Pure
     // ASCII reads the same either way.
     Clean = IsValidUtf8(Bytes);
-    return Clean ? teUtf8 : teAnsi;
+    if (Clean)
+        return teUtf8;
+    // A decryption stopped or cut inside a character still shows the rest as the UTF-8 it is; only the
+    // cut character becomes U+FFFD. Text before it must show UTF-8 of its own to count.
+    const std::string_view Whole = Bytes.substr(0, Bytes.size() - IncompleteUtf8Tail(Bytes));
+    if (Whole.size() < Bytes.size() && AsciiPrefixLength(Whole) < Whole.size() && IsValidUtf8(Whole))
+        return teUtf8;
+    return teAnsi;
 }
 
 // Calls Emit(Begin, End) for each line of Length units, where At(I) is unit I; line ends are

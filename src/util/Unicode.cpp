@@ -339,3 +339,16 @@ bool HasSurrogateForms(std::string_view Text)
     }
     return false;
 }
+
+size_t IncompleteUtf8Tail(std::string_view Text)
+{
+    const size_t Look = std::min<size_t>(Text.size(), 3);
+    for (size_t Back = 1; Back <= Look; ++Back) {
+        const auto Byte = static_cast<uint8_t>(Text[Text.size() - Back]);
+        if (Byte >= 0x80 && Byte < 0xC0)
+            continue; // a continuation byte: the lead is further back
+        const size_t Needed = Byte >= 0xF5 ? 0 : Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : Byte >= 0xC2 ? 2 : 0;
+        return Needed > Back ? Back : 0;
+    }
+    return 0;
+}

@@ -17,6 +17,10 @@ std::string StringToUtf8(std::u16string_view Text);
 // True when Text is well-formed UTF-8 (empty and pure ASCII text included).
 bool IsValidUtf8(std::string_view Text);
 
+// How many bytes at the end of Text begin a multi-byte sequence that the text ends before completing
+// (0 to 3): a text cut inside its last character.
+size_t IncompleteUtf8Tail(std::string_view Text);
+
 // Length of the leading run of bytes below 0x80.
 size_t AsciiPrefixLength(std::string_view Text);
 

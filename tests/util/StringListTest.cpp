@@ -8,7 +8,7 @@ namespace {
 
 std::vector<String> Load(const std::string& Bytes, bool FromMemory = true)
 {
-    // Both the in-place path for memory streams and the copying path for other streams.
+    // Through a memory stream and through a stream of another type.
     struct TOtherStream : TMemoryStream
     {
     };
@@ -68,6 +68,9 @@ TEST(StringList, LoadFromStreamDetectsTheEncoding)
                      5),
          {u"a"}},
         {"UTF-16 LE pair outside the BMP", std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6), {u"\U0001F600"}},
+        {"UTF-8 cut inside its last character", "Gr\xC3\xBC\xC3", {u"Grü\uFFFD"}},
+        {"UTF-8 cut inside a three-byte character", "\xC3\xBC \xE2\x82", {u"ü \uFFFD\uFFFD"}},
+        {"ASCII then a lone lead byte stays Windows-1252", "abc\xC3", {u"abcÃ"}},
         {"UTF-8 mark, then invalid bytes",
          "\xEF\xBB\xBF"
          "a\xFF"
