@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/ProgressScale.h"
 #include "platform/desktop/NotifyEvent.h"
 #include "platform/instance/CopyData.h"
 #include "util/String.h"
@@ -131,15 +132,7 @@ private:
     std::chrono::steady_clock::time_point FLastPump;
 
     // What ShowProgress last put on the bar, so that it touches the bar only when the picture changes.
-    struct TProgressState
-    {
-        const TStream* Stream = nullptr;
-        int64_t Size = -1;
-        int Shift = 0; // sizes beyond 32 bits are scaled down by this many bits
-        int Maximum = 0;
-        int Step = 1; // one pixel's worth of range
-        int Shown = -1;
-    } FProgress;
+    TProgressScale FProgress;
 };
 
 // The main window once the start-up has created it.

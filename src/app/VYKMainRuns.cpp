@@ -157,7 +157,7 @@ void TMainForm::EncryptJob(TObject* Sender)
 
 void TMainForm::RunJob(const TNotifyEvent& Job)
 {
-    FProgress = TProgressState();
+    FProgress = TProgressScale();
     FPumpCountdown = PumpCheckBlocks;
     FLastPump = std::chrono::steady_clock::now();
     TThreadComp Component;
@@ -179,26 +179,12 @@ bool TMainForm::ShowProgress(TStream& Source)
     if (ProgressBar == nullptr) {
         return true;
     }
-    const int64_t Size = std::max<int64_t>(Source.GetSize(), 0);
-    if (FProgress.Stream != &Source || FProgress.Size != Size) {
-        // A new stream: scale its size into the bar's 32-bit range once.
-        FProgress = TProgressState();
-        FProgress.Stream = &Source;
-        FProgress.Size = Size;
-        while ((Size >> FProgress.Shift) > INT_MAX) {
-            ++FProgress.Shift;
-        }
-        FProgress.Maximum = static_cast<int>(Size >> FProgress.Shift);
-        FProgress.Step = std::max(1, FProgress.Maximum / std::max(1, ProgressBar->width()));
-        ProgressBar->setRange(0, FProgress.Maximum);
+    if (FProgress.Restart(&Source, std::max<int64_t>(Source.GetSize(), 0), ProgressBar->width())) {
+        ProgressBar->setRange(0, FProgress.Maximum());
     }
-    const int64_t Position = std::clamp<int64_t>(Source.GetPosition() >> FProgress.Shift, 0, FProgress.Maximum);
-    const int Value = static_cast<int>(Position);
-    if (FProgress.Shown >= 0 && Value - FProgress.Shown < FProgress.Step && Value != FProgress.Maximum) {
-        return true;
+    if (const std::optional<int> Value = FProgress.ValueFor(Source.GetPosition())) {
+        ProgressBar->setValue(*Value);
     }
-    FProgress.Shown = Value;
-    ProgressBar->setValue(Value);
     return true;
 }
 
