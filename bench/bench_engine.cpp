@@ -16,8 +16,8 @@
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
-#include "util/Stream.h"
 #include "platform/keystate/KeyState.h"
+#include "util/Stream.h"
 #include "util/StringList.h"
 
 namespace fs = std::filesystem;

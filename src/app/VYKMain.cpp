@@ -27,8 +27,8 @@
 #include "crypto/Container.h"
 #include "formmanager/FormManager.h"
 #include "platform/files/FileSystem.h"
-#include "util/Stream.h"
 #include "ui_VYKMain.h"
+#include "util/Stream.h"
 #include "util/StringList.h"
 
 TMainForm* MainForm = nullptr;

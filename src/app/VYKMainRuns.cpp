@@ -26,9 +26,9 @@
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "ui_VYKMain.h"
 #include "util/AnsiCodePage.h"
 #include "util/Stream.h"
-#include "ui_VYKMain.h"
 
 // The main window's runs: the batch encryption, files dropped on a page, how a run goes on while the
 // window keeps answering, and how closing the window ends one.

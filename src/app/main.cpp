@@ -16,8 +16,8 @@
 #include "platform/desktop/KeyStateX11.h"
 #include "platform/desktop/TerminationRequest.h"
 #include "platform/instance/InstancePeer.h"
-#include "platform/process/ProcessProtection.h"
 #include "platform/memory/SecureWipe.h"
+#include "platform/process/ProcessProtection.h"
 #include "util/Version.h"
 
 namespace {

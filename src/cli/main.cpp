@@ -6,8 +6,8 @@
 #include "cli/CliCommands.h"
 #include "cli/PasswordPrompt.h"
 #include "platform/keystate/KeyState.h"
-#include "platform/process/ProcessProtection.h"
 #include "platform/memory/SecureWipe.h"
+#include "platform/process/ProcessProtection.h"
 #include "platform/terminal/Signals.h"
 #include "platform/terminal/Terminal.h"
 

@@ -6,8 +6,8 @@
 #include "crypto/Aes.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/MemoryStream.h"
-#include "util/Stream.h"
 #include "platform/keystate/KeyState.h"
+#include "util/Stream.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "crypto/Aes.h"
 #include "crypto/ContainerKey.h"
-#include "util/Stream.h"
 #include "platform/memory/SecureWipe.h"
 #include "util/LittleEndian.h"
+#include "util/Stream.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
 #include "crypto/ContainerKey.h"
-#include "util/AnsiCodePage.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
 #include "platform/memory/SecureWipe.h"
+#include "util/AnsiCodePage.h"
 #include "util/StringList.h"
 
 namespace {
