@@ -199,9 +199,10 @@ bool TMainForm::AskPassword()
     return InputPassword(this, CurrentPassword);
 }
 
-void TMainForm::Button2Click()
+void TMainForm::PickFilesAndRun(QPushButton* Button, QFileDialog* Dialog,
+                                const std::function<void(const QStringList&)>& Work)
 {
-    if (FRun != nullptr && FRun->Button() == FUi->Button2) {
+    if (FRun != nullptr && FRun->Button() == Button) {
         FRun->Request();
         return;
     }
@@ -209,16 +210,21 @@ void TMainForm::Button2Click()
         return;
     }
     TOpenGuard Guard(*this);
+    if (Dialog->exec() != QDialog::Accepted) {
+        return;
+    }
+    Work(Dialog->selectedFiles());
+}
 
-    if (FOpenDialog2->exec() != QDialog::Accepted) {
-        return;
-    }
-    const QStringList Files = FOpenDialog2->selectedFiles();
-    if (Files.isEmpty() || !AskPassword()) {
-        return;
-    }
-    OpenFileName2 = Files.first().toStdU16String();
-    DecryptOpenFileName2();
+void TMainForm::Button2Click()
+{
+    PickFilesAndRun(FUi->Button2, FOpenDialog2, [this](const QStringList& Files) {
+        if (Files.isEmpty() || !AskPassword()) {
+            return;
+        }
+        OpenFileName2 = Files.first().toStdU16String();
+        DecryptOpenFileName2();
+    });
 }
 
 void TMainForm::DecryptOpenFileName2()

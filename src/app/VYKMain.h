@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -20,6 +21,7 @@ class QButtonGroup;
 class QFileDialog;
 class QMimeData;
 class QProgressBar;
+class QPushButton;
 class TBatchTargets;
 class TFormManager;
 class TRunStop;
@@ -74,6 +76,9 @@ private:
     void SpeedButton3Click();
     void Button1Click();
     void Button2Click();
+    // What both page buttons do first: a click during their own run stops it; otherwise, unless another
+    // workflow holds the guard, the file dialog runs and Work gets the picked files under the guard.
+    void PickFilesAndRun(QPushButton* Button, QFileDialog* Dialog, const std::function<void(const QStringList&)>& Work);
     void EncryptJob(TObject* Sender);
     void DecryptJob(TObject* Sender);
 

@@ -59,18 +59,7 @@ QString BatchStatus(int Encrypted, int Failed, bool Stopped)
 
 void TMainForm::Button1Click()
 {
-    if (FRun != nullptr && FRun->Button() == FUi->Button1) {
-        FRun->Request();
-        return;
-    }
-    if (!CanOpen) {
-        return;
-    }
-    TOpenGuard Guard(*this);
-    if (FOpenDialog1->exec() != QDialog::Accepted) {
-        return;
-    }
-    EncryptFiles(FOpenDialog1->selectedFiles());
+    PickFilesAndRun(FUi->Button1, FOpenDialog1, [this](const QStringList& Files) { EncryptFiles(Files); });
 }
 
 void TMainForm::EncryptFiles(const QStringList& Files)

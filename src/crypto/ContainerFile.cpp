@@ -230,8 +230,12 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
     return EncryptOpenFiles(Source, Target, TargetFound, Password, Progress, Report);
 }
 
-int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
-                                const TProgressProc& Progress, TFileReport& Report)
+namespace {
+
+// What both decryptions check before the container is opened, then the decryption that hands the
+// plain bytes to Take.
+int64_t DecryptContainerFile(const String& Path, const String& Password, const TTakePlain& Take,
+                             const TProgressProc& Progress, TFileReport& Report)
 {
     Report = TFileReport();
     const std::filesystem::path Container = PathFromString(Path);
@@ -240,25 +244,26 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
         return Refuse(Report, fcNotFound, vykErrNoSource);
     if (RefuseIrregular(Found, frSource, Report))
         return NotRegularResult(Found);
-    const auto Take = [&Lines](TMemoryStream& Plain, int64_t PlainSize) { LoadPlainText(Plain, PlainSize, Lines); };
     return DecryptOpenFile(Container, Password, Take, Progress, Report);
+}
+
+} // namespace
+
+int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
+                                const TProgressProc& Progress, TFileReport& Report)
+{
+    const auto Take = [&Lines](TMemoryStream& Plain, int64_t PlainSize) { LoadPlainText(Plain, PlainSize, Lines); };
+    return DecryptContainerFile(Path, Password, Take, Progress, Report);
 }
 
 int64_t DecryptContainerToBytes(const String& Path, const String& Password, TMemoryStream& Plain,
                                 const TProgressProc& Progress, TFileReport& Report)
 {
-    Report = TFileReport();
-    const std::filesystem::path Container = PathFromString(Path);
-    const TFileStatus Found = GetFileStatus(Container);
-    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
-        return Refuse(Report, fcNotFound, vykErrNoSource);
-    if (RefuseIrregular(Found, frSource, Report))
-        return NotRegularResult(Found);
     const auto Take = [&Plain](TMemoryStream& Decrypted, int64_t PlainSize) {
         CutToPlainSize(Decrypted, PlainSize);
         Plain = std::move(Decrypted);
     };
-    return DecryptOpenFile(Container, Password, Take, Progress, Report);
+    return DecryptContainerFile(Path, Password, Take, Progress, Report);
 }
 
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
