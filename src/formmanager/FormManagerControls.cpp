@@ -49,9 +49,8 @@ void TControlTable::Clear()
 
 int TControlTable::Find(const String& Name) const
 {
-    const QString Wanted = ToQString(Name);
     for (int I = 0; I < FLines.Count(); ++I) {
-        if (Item(I) != nullptr && Wanted.compare(ToQString(FLines[I]), Qt::CaseInsensitive) == 0)
+        if (Item(I) != nullptr && SameTextIgnoringCase(Name, FLines[I]))
             return I;
     }
     return -1;

@@ -4,6 +4,7 @@
 
 #include "formmanager/FormManager.h"
 #include "services/FormComponents.h"
+#include "util/Utils.h"
 
 TFormStreamError TFormManager::ReadTableData(std::span<const std::uint8_t> Bytes, std::size_t& Pos)
 {
@@ -28,7 +29,7 @@ bool TFormManager::HasTableData(const TFormManager* Ancestor) const
     if (Ancestor == nullptr || Ancestor->FStrings.Count() != Count || Count == 0)
         return Count > 0;
     for (int I = 0; I < Count; ++I) {
-        if (ToQString(FStrings.Name(I)).compare(ToQString(Ancestor->FStrings.Name(I)), Qt::CaseInsensitive) != 0)
+        if (!SameTextIgnoringCase(FStrings.Name(I), Ancestor->FStrings.Name(I)))
             return true;
     }
     return false;

@@ -39,5 +39,11 @@ int PosFrom(int Start, const String& S, const String& Sub);
 String ChangeFileExt(const String& Path, const String& Ext);
 std::string ChangeFileExt(const std::string& Path, const std::string& Ext);
 
+// Letter case as the program ignores it wherever it compares names (list lines, registry keys and
+// values, control names): capitals of ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic become small.
+char16_t FoldCase(char16_t C);
+String FoldCase(const String& S);
+bool SameTextIgnoringCase(const String& A, const String& B);
+
 // S followed by a backslash unless it already ends with one (only '\' counts, not '/'); "" gives "\".
 String AddTrailingBackslash(const String& S);

@@ -3,6 +3,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryValueText.h"
 #include "util/LittleEndian.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -42,16 +43,7 @@ String THive::NormalizePath(const String& Path)
 
 String THive::Fold(const String& Text)
 {
-    String Out = Text;
-    for (char16_t& C : Out) {
-        if ((C >= u'a' && C <= u'z') || (C >= 0xE0 && C <= 0xFE && C != 0xF7))
-            C = static_cast<char16_t>(C - 0x20);
-        else if (C >= 0x430 && C <= 0x44F) // Cyrillic
-            C = static_cast<char16_t>(C - 0x20);
-        else if (C >= 0x3B1 && C <= 0x3C9 && C != 0x3C2) // Greek
-            C = static_cast<char16_t>(C - 0x20);
-    }
-    return Out;
+    return FoldCase(Text);
 }
 
 std::optional<size_t> THive::FindChild(size_t Parent, const String& Folded) const
