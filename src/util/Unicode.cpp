@@ -195,6 +195,23 @@ std::string StringToUtf8(const String& Text)
     return StringToUtf8(std::u16string_view(Text));
 }
 
+namespace {
+
+// Steps over the character at Index; false when it does not start a well-formed sequence.
+inline bool SkipUtf8Character(std::string_view Text, size_t& Index)
+{
+    if (static_cast<uint8_t>(Text[Index]) < 0x80) {
+        ++Index;
+        return true;
+    }
+    char32_t CodePoint = 0;
+    const size_t Length = DecodeUtf8Sequence(Text, Index, CodePoint);
+    Index += Length;
+    return Length != 0;
+}
+
+} // namespace
+
 bool IsValidUtf8(std::string_view Text)
 {
     const auto* Data = reinterpret_cast<const uint8_t*>(Text.data());
@@ -226,17 +243,9 @@ bool IsValidUtf8(std::string_view Text)
             continue;
         }
         const size_t End = Index + 16;
-        while (Index < End) {
-            if (Data[Index] < 0x80) {
-                ++Index;
-                continue;
-            }
-            char32_t CodePoint = 0;
-            const size_t Length = DecodeUtf8Sequence(Text, Index, CodePoint);
-            if (Length == 0)
+        while (Index < End)
+            if (!SkipUtf8Character(Text, Index))
                 return false;
-            Index += Length;
-        }
     }
 #endif
     while (Index < Size) {
@@ -250,15 +259,8 @@ bool IsValidUtf8(std::string_view Text)
             if constexpr (std::endian::native == std::endian::little)
                 Index += std::countr_zero(Word & HighBits) / 8;
         }
-        if (Data[Index] < 0x80) {
-            ++Index;
-            continue;
-        }
-        char32_t CodePoint = 0;
-        const size_t Length = DecodeUtf8Sequence(Text, Index, CodePoint);
-        if (Length == 0)
+        if (!SkipUtf8Character(Text, Index))
             return false;
-        Index += Length;
     }
     return true;
 }

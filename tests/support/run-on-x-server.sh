@@ -72,15 +72,30 @@ DISPLAY=":$(head -n 1 "$Work/display")"
 export DISPLAY
 
 if [ "$WithManager" -eq 1 ]; then
-    openbox >"$Work/manager.log" 2>&1 &
-    ManagerPid=$!
-    # A window mapped before the manager owns the screen would never get a frame.
+    # The server must answer before the manager connects; on a loaded machine it may take a moment.
     Waited=0
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        kill -0 "$ManagerPid" 2>/dev/null || { cat "$Work/manager.log" >&2; Fail "the window manager did not start"; }
-        [ "$Waited" -ge 200 ] && Fail "the window manager did not take the screen within 10 s"
+    until xprop -root >/dev/null 2>&1; do
+        [ "$Waited" -ge 200 ] && Fail "the X server on $DISPLAY did not answer within 10 s"
         sleep 0.05
         Waited=$((Waited + 1))
+    done
+    # A window mapped before the manager owns the screen would never get a frame. A manager that could
+    # not connect is started again, a few times at most.
+    for Attempt in 1 2 3; do
+        openbox >"$Work/manager.log" 2>&1 &
+        ManagerPid=$!
+        Waited=0
+        until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+            kill -0 "$ManagerPid" 2>/dev/null || break
+            [ "$Waited" -ge 200 ] && Fail "the window manager did not take the screen within 10 s"
+            sleep 0.05
+            Waited=$((Waited + 1))
+        done
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        wait "$ManagerPid" 2>/dev/null
+        ManagerPid=
+        [ "$Attempt" -eq 3 ] && { cat "$Work/manager.log" >&2; Fail "the window manager did not start"; }
+        sleep 0.2
     done
 fi
 
