@@ -2,6 +2,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -39,7 +40,15 @@ protected:
         return Registry.ReadInteger(Name);
     }
 
-    static QRect Placed(const QWidget& Window) { return QRect(Window.pos(), Window.size()); }
+    // The frame as the window manager reports it now; frameGeometry() and pos() may still hold the frame
+    // that a window had before its manager gave it back its borders.
+    static QRect FrameOf(const QWidget& Window)
+    {
+        const QWindow* Handle = Window.windowHandle();
+        return Window.geometry().marginsAdded(Window.isVisible() && Handle ? Handle->frameMargins() : QMargins());
+    }
+
+    static QRect Placed(const QWidget& Window) { return QRect(FrameOf(Window).topLeft(), Window.size()); }
 
     static void DesignedWindow(QWidget& Window)
     {
@@ -311,11 +320,12 @@ TEST_F(FormManagerPlacement, RestoredWindowFitsTheScreen)
             Window.showNormal();
         }
         const auto Fits = [&] {
-            return Window.windowState() == Qt::WindowNoState && Area.contains(Window.frameGeometry());
+            return Window.windowState() == Qt::WindowNoState && Area.contains(FrameOf(Window));
         };
         WaitUntil(Fits);
-        EXPECT_TRUE(Fits()) << "frame " << Window.frameGeometry().x() << "," << Window.frameGeometry().y() << " "
-                            << Window.frameGeometry().width() << "x" << Window.frameGeometry().height();
+        const QRect Frame = FrameOf(Window);
+        EXPECT_TRUE(Fits()) << "frame " << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x"
+                            << Frame.height();
     }
 }
 

@@ -5,10 +5,28 @@
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace {
+
+// The frame the window system gave the window; none known before it has been shown and framed.
+// Asked of the window system each time: the widget's own copy (behind pos() and frameGeometry()) is
+// refreshed only when the window moves, and misses a frame that changes after the move, as when a
+// window manager gives a restored window its borders back.
+QMargins FrameMargins(const QWidget* Window)
+{
+    const QWindow* Handle = Window->windowHandle();
+    if (!Window->isVisible() || Handle == nullptr)
+        return QMargins();
+    return Handle->frameMargins();
+}
+
+QRect FrameGeometry(const QWidget* Window)
+{
+    return Window->geometry().marginsAdded(FrameMargins(Window));
+}
 
 // The restored rectangle. A window in the normal state gives its frame position and content size.
 // Otherwise the frame it will have once restored is unknown (a maximised frame often lacks borders or
@@ -18,7 +36,7 @@ QRect RestoredRect(const QWidget* Window)
     const QRect Normal = Window->normalGeometry();
     if (!(Window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) ||
         !Normal.isValid())
-        return QRect(Window->pos(), Window->size());
+        return QRect(FrameGeometry(Window).topLeft(), Window->size());
     return Normal;
 }
 
@@ -52,17 +70,6 @@ const QScreen* ScreenShowing(const TSpan& Frame)
         }
     }
     return Best;
-}
-
-// The frame the window system gave the window; none known before it has been shown and framed.
-QMargins FrameMargins(const QWidget* Window)
-{
-    if (!Window->isVisible())
-        return QMargins();
-    const QRect Frame = Window->frameGeometry();
-    const QRect Contents = Window->geometry();
-    return QMargins(Contents.left() - Frame.left(), Contents.top() - Frame.top(), Frame.right() - Contents.right(),
-                    Frame.bottom() - Contents.bottom());
 }
 
 // Fits a frame around contents of the given size into the available area of the screen that shows most
@@ -105,7 +112,7 @@ QSize SmallestSize(const QWidget* Window)
 // Fits a visible window in the normal state again, now that its frame is known.
 void FitFramedWindow(QWidget* Window)
 {
-    const QRect Frame = Window->frameGeometry();
+    const QRect Frame = FrameGeometry(Window);
     const QRect Fitted = FitFrame(TSpan{Frame.x(), Frame.y(), Frame.width(), Frame.height()}, FrameMargins(Window),
                                   SmallestSize(Window));
     if (Fitted.size() != Window->size())
