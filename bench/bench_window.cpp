@@ -1,5 +1,5 @@
 // Offscreen window figures: start to main window shown, and decrypting a large container through the
-// window (prompt answered at once, job paced by the task runner, until Memo2 shows the first lines; the
+// window (from Ok in the prompt, through the task runner's fixed pacing, until Memo2 shows the first lines; the
 // time until it holds all of the text and the peak memory above the start as counters) against
 // DecryptContainerToLines alone and against the memo's document taking the ready text. Also counts the
 // progress bar's paint events during the run.
@@ -103,14 +103,15 @@ protected:
     }
 };
 
-// Confirms the prefilled password prompt as soon as it appears.
+// Confirms the prefilled password prompt as soon as it appears, and starts the clock as it clicks Ok.
 class TPromptConfirmer : public QObject
 {
 public:
-    TPromptConfirmer()
+    explicit TPromptConfirmer(QElapsedTimer& Clock)
     {
-        connect(&FTimer, &QTimer::timeout, this, [] {
+        connect(&FTimer, &QTimer::timeout, this, [&Clock] {
             if (InputForm != nullptr && InputForm->isVisible()) {
+                Clock.start();
                 InputForm->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
             }
         });
@@ -181,24 +182,22 @@ void BM_WindowDecryptIntoMemo(benchmark::State& State)
     TPaintCounter Counter;
     Main.findChild<QProgressBar*>(QStringLiteral("ProgressBar2"))->installEventFilter(&Counter);
     auto* Memo2 = Main.findChild<QPlainTextEdit*>(QStringLiteral("Memo2"));
-    TPromptConfirmer Confirmer;
+    QElapsedTimer Clock;
+    TPromptConfirmer Confirmer(Clock);
     CurrentPassword = Password;
     const String Data = Path;
     double PeakAboveStart = 0;
     double FilledMs = 0;
     for (auto _ : State) {
-        State.PauseTiming();
         Memo2->clear();
         QCoreApplication::processEvents();
         ResetPeakMemory();
         const int64_t Start = StatusValueKiB("VmRSS:");
-        QElapsedTimer Clock;
-        Clock.start();
-        State.ResumeTiming();
-        // Timed: until the call returns with the first lines in the memo.
+        Clock.invalidate();
+        // Timed from Ok until the call returns with the first lines in the memo.
         Main.WMCopyData({0, static_cast<uint32_t>((Data.size() + 1) * 2), Data.c_str()});
-        State.PauseTiming();
-        if (Memo2->document()->isEmpty()) {
+        State.SetIterationTime(Clock.isValid() ? static_cast<double>(Clock.nsecsElapsed()) / 1e9 : 0);
+        if (!Clock.isValid() || Memo2->document()->isEmpty()) {
             State.SkipWithError("memo stayed empty");
         }
         while (MemoFilling(Memo2)) {
@@ -206,7 +205,6 @@ void BM_WindowDecryptIntoMemo(benchmark::State& State)
         }
         FilledMs = std::max(FilledMs, static_cast<double>(Clock.elapsed()));
         PeakAboveStart = std::max(PeakAboveStart, double(StatusValueKiB("VmHWM:") - Start) * 1024);
-        State.ResumeTiming();
     }
     State.counters["all_text_in_ms"] = FilledMs;
     State.counters["peak_MiB"] = PeakAboveStart / (1 << 20);
@@ -219,10 +217,15 @@ void BM_WindowDecryptIntoMemo(benchmark::State& State)
 BENCHMARK(BM_WindowDecryptIntoMemo)
     ->Args({100 << 20, 0})
     ->Args({64 << 20, 1})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 // A 1 GiB container: its peak memory tells whether it fits without swapping.
-BENCHMARK(BM_WindowDecryptIntoMemo)->Args({int64_t(1) << 30, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowDecryptIntoMemo)
+    ->Args({int64_t(1) << 30, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The read-only memo's document taking the same text, already decrypted and joined, in one insertion
 // (32 lines to a paragraph, as the window groups them): the part of the window's time that depends on

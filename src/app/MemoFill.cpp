@@ -16,7 +16,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <algorithm>
 #include <string_view>
 
 #include "util/StringList.h"
@@ -30,8 +29,8 @@ constexpr int MostLinesPerBlock = 1024;
 // Small enough for a piece to stay in the cache, large enough that the fixed cost of an insertion does
 // not count.
 constexpr int LinesPerPiece = 64 * LinesPerBlock;
-// Text bytes that go in at once: all of a short text, the first screens of a long one.
-constexpr size_t BytesAtOnce = 256 * 1024;
+// Text bytes that go in at once: all of a short text, the first dozens of screens of a long one.
+constexpr size_t BytesAtOnce = 64 * 1024;
 // Text bytes per later turn of the event loop: a few tens of milliseconds of the document's time.
 constexpr size_t BytesPerTurn = 4 * 1024 * 1024;
 
@@ -90,9 +89,9 @@ public:
         Cursor.beginEditBlock();
         size_t Taken = 0;
         while (FNext < FLines.Count() && Taken < Bytes) {
-            const int Last = std::min(FLines.Count(), FNext + LinesPerPiece);
-            for (int I = FNext; I < Last; ++I)
-                Taken += FLines.Utf8(I).size() + 1; // an empty line costs the document too
+            int Last = FNext;
+            while (Last < FLines.Count() && Last - FNext < LinesPerPiece && Taken < Bytes)
+                Taken += FLines.Utf8(Last++).size() + 1; // an empty line costs the document too
             JoinPiece(FLines, FNext, Last, FParagraph, FPiece);
             Cursor.insertText(FPiece);
             FNext = Last;

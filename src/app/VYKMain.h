@@ -54,7 +54,8 @@ public:
     // Escape, and the window closes once its workflow has ended.
     void TerminationRequested();
 
-    // Moves the active progress bar to the stream's position; cheap enough to be called after every block.
+    // Moves the active progress bar to the stream's position, looking at a new stream at once and then
+    // every few blocks; cheap enough to be called after every block.
     bool ShowProgress(TStream& Source);
 
     QFileDialog* OpenDialog1() const { return FOpenDialog1; }
@@ -132,8 +133,9 @@ private:
         int Encrypted = 0;
         int Failed = 0;
     } FBatch;
-    // ShowProgress lets the window answer now and then while a file is worked on.
-    unsigned FPumpCountdown = 0;
+    // ShowProgress looks at the stream now and then, and lets the window answer while a file is worked on.
+    const TStream* FLookedAt = nullptr;
+    unsigned FLookCountdown = 0;
     std::chrono::steady_clock::time_point FLastPump;
 
     // What ShowProgress last put on the bar, so that it touches the bar only when the picture changes.

@@ -35,10 +35,12 @@
 
 namespace {
 
-// While a file is worked on, the window answers its events this often, looking at the clock only
-// every so many blocks so that the per-block callback stays cheap.
+// While a file is worked on, the window answers its events this often.
 constexpr std::chrono::milliseconds PumpInterval{30};
-constexpr unsigned PumpCheckBlocks = 1024;
+// Reading the stream's place and the clock costs about as much as decrypting a block, while a large
+// file's bar moves by a pixel only every few thousand blocks: the window looks once in so many blocks,
+// and at once at a stream it has not seen yet (4 KiB, far finer than a bar's pixel or an eye's frame).
+constexpr unsigned LookEveryBlocks = 256;
 
 const QString EncryptionFailed = QStringLiteral("File encryption failed!");
 
@@ -53,6 +55,15 @@ QString BatchStatus(int Encrypted, int Failed, bool Stopped)
                                          : QStringLiteral("%1 Dateien verschlüsselt").arg(Encrypted);
     const QString Status = QStringLiteral("%1, %2 fehlgeschlagen.").arg(Files).arg(Failed);
     return Stopped ? QStringLiteral("Abgebrochen: ") + Status : Status;
+}
+
+// A progress bar repaints at once whenever its picture changes, which on a fast file costs more than
+// the file itself; the value is set now and painted when the window next answers its events.
+void SetValuePaintedLater(QProgressBar* Bar, int Value)
+{
+    Bar->setUpdatesEnabled(false);
+    Bar->setValue(Value);
+    Bar->setUpdatesEnabled(true);
 }
 
 } // namespace
@@ -147,7 +158,7 @@ void TMainForm::EncryptJob(TObject* Sender)
 void TMainForm::RunJob(const TNotifyEvent& Job)
 {
     FProgress = TProgressScale();
-    FPumpCountdown = PumpCheckBlocks;
+    FLookedAt = nullptr;
     FLastPump = std::chrono::steady_clock::now();
     TThreadComp Component;
     Component.Start(Job);
@@ -161,19 +172,20 @@ void TMainForm::RunJob(const TNotifyEvent& Job)
 
 bool TMainForm::ShowProgress(TStream& Source)
 {
-    if (--FPumpCountdown == 0) {
-        FPumpCountdown = PumpCheckBlocks;
-        PumpEvents();
-    }
-    if (ProgressBar == nullptr) {
+    if (&Source == FLookedAt && --FLookCountdown != 0) {
         return true;
     }
-    if (FProgress.Restart(&Source, std::max<int64_t>(Source.GetSize(), 0), ProgressBar->width())) {
-        ProgressBar->setRange(0, FProgress.Maximum());
+    FLookedAt = &Source;
+    FLookCountdown = LookEveryBlocks;
+    if (ProgressBar != nullptr) {
+        if (FProgress.Restart(&Source, std::max<int64_t>(Source.GetSize(), 0), ProgressBar->width())) {
+            ProgressBar->setRange(0, FProgress.Maximum());
+        }
+        if (const std::optional<int> Value = FProgress.ValueFor(Source.GetPosition())) {
+            SetValuePaintedLater(ProgressBar, *Value);
+        }
     }
-    if (const std::optional<int> Value = FProgress.ValueFor(Source.GetPosition())) {
-        ProgressBar->setValue(*Value);
-    }
+    PumpEvents();
     return true;
 }
 

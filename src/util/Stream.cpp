@@ -12,14 +12,7 @@ void TStream::WriteBuffer(const void* Buffer, int64_t Count)
         throw EStreamError("stream write error");
 }
 
-int64_t TStream::SeekTarget(int64_t Offset, TSeekOrigin Origin, int64_t Position, int64_t Size)
+void TStream::RaiseSeekBeforeStart()
 {
-    int64_t Base = 0;
-    if (Origin == soCurrent)
-        Base = Position;
-    else if (Origin == soEnd)
-        Base = Size;
-    if (Base + Offset < 0)
-        throw EStreamError("seek before the start of a stream");
-    return Base + Offset;
+    throw EStreamError("seek before the start of a stream");
 }

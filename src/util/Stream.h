@@ -33,6 +33,16 @@ public:
     void WriteBuffer(const void* Buffer, int64_t Count);
 
 protected:
-    // The position a seek asks for; raises EStreamError for one before the start.
-    static int64_t SeekTarget(int64_t Offset, TSeekOrigin Origin, int64_t Position, int64_t Size);
+    // The position a seek asks for; raises EStreamError for one before the start. In line, since the
+    // block loops place their source after every block.
+    static int64_t SeekTarget(int64_t Offset, TSeekOrigin Origin, int64_t Position, int64_t Size)
+    {
+        const int64_t Base = Origin == soCurrent ? Position : Origin == soEnd ? Size : 0;
+        if (Base + Offset < 0)
+            RaiseSeekBeforeStart();
+        return Base + Offset;
+    }
+
+private:
+    [[noreturn]] static void RaiseSeekBeforeStart();
 };

@@ -53,7 +53,10 @@ TEST_F(TMainCloseBoxTest, CloseBoxDuringABatchStopsItAndThenCloses)
         }
     });
     Watch.start(1);
-    EncryptBatch({QStringLiteral("b.txt"), QStringLiteral("a.txt")}, QStringLiteral("pw"));
+    {
+        TSlowBlocks Slow;
+        EncryptBatch({QStringLiteral("b.txt"), QStringLiteral("a.txt")}, QStringLiteral("pw"));
+    }
 
     EXPECT_TRUE(Pressed);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Main->isVisible(); }, 10000)) << "closed once the batch stopped";

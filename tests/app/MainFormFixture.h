@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 #include "DialogDriver.h"
 #include "ScopedEnv.h"
@@ -45,6 +47,27 @@ inline void MakeContainer(const TTempDir& Dir, const std::string& Name, const st
     ASSERT_GT(EncryptFileToContainer(ToString(Plain), ToString(Dir / (Name + ".vyk")), Password, {}), 0);
     fs::remove(Plain);
 }
+
+// The engine asks the key state after every block; a pause there now and then makes a file last long
+// enough to be stopped half way on any machine. Answers as Inner does, and puts the earlier source back.
+class TSlowBlocks
+{
+public:
+    explicit TSlowBlocks(TKeyStateSource Inner = CurrentKeyStateSource())
+        : FPrevious(SetKeyStateSource([Inner = std::move(Inner), Blocks = 0](int Key) mutable {
+              if (++Blocks % 4096 == 0)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              return Inner && Inner(Key);
+          }))
+    {
+    }
+    ~TSlowBlocks() { SetKeyStateSource(std::move(FPrevious)); }
+    TSlowBlocks(const TSlowBlocks&) = delete;
+    TSlowBlocks& operator=(const TSlowBlocks&) = delete;
+
+private:
+    TKeyStateSource FPrevious;
+};
 
 class TMainFormTest : public testing::Test
 {

@@ -106,7 +106,7 @@ TEST_F(TMainFormRunTest, StoppingABatchAbandonsTheCurrentFileAndStartsNoOther)
         Dir.WriteFile("c.txt", "drei");
 
         int Queries = 0;
-        TKeyStateSource Previous;
+        TKeyStateSource Inner = CurrentKeyStateSource();
         switch (Case.By) {
         case sbButton:
             WhileFirstFileRuns([this] { Click("Button1"); });
@@ -116,7 +116,7 @@ TEST_F(TMainFormRunTest, StoppingABatchAbandonsTheCurrentFileAndStartsNoOther)
             break;
         case sbEscapeSeenOnce:
             // Down for one question only, as a short tap between two looks at the keyboard.
-            Previous = SetKeyStateSource([&Queries](int) { return ++Queries == 100; });
+            Inner = [&Queries](int) { return ++Queries == 100; };
             break;
         case sbClose:
             WhileFirstFileRuns([this] { Main->close(); });
@@ -125,9 +125,12 @@ TEST_F(TMainFormRunTest, StoppingABatchAbandonsTheCurrentFileAndStartsNoOther)
             WhileFirstFileRuns([] { std::raise(SIGTERM); });
             break;
         }
-        EncryptBatch({QStringLiteral("c.txt"), QStringLiteral("b.txt"), QStringLiteral("a.txt")}, QStringLiteral("pw"));
+        {
+            TSlowBlocks Slow(Inner);
+            EncryptBatch({QStringLiteral("c.txt"), QStringLiteral("b.txt"), QStringLiteral("a.txt")},
+                         QStringLiteral("pw"));
+        }
         if (Case.By == sbEscapeSeenOnce) {
-            SetKeyStateSource(std::move(Previous));
             EXPECT_EQ(Queries, 100) << "seen while the first file ran, and not asked again";
         } else {
             EXPECT_TRUE(ActedMidFile());
@@ -272,10 +275,15 @@ TEST_F(TMainFormRunTest, ADecryptionStoppedShowsTheTextSoFar)
     MakeContainer(Dir, "gross", Text, u"pw");
     Click("SpeedButton2");
     WhileFirstFileRuns([this] { Click("Button2"); }, "ProgressBar2");
-    DecryptPicked(QStringLiteral("gross.vyk"), QStringLiteral("pw"));
+    {
+        TSlowBlocks Slow;
+        DecryptPicked(QStringLiteral("gross.vyk"), QStringLiteral("pw"));
+    }
 
     EXPECT_TRUE(ActedMidFile());
-    EXPECT_TRUE(Memo2().startsWith(QStringLiteral("Zeile 0\nZeile 1\n")));
+    // Stopped after a block or after many, the memo shows the decrypted start and nothing else.
+    EXPECT_FALSE(Memo2().isEmpty());
+    EXPECT_TRUE(QString::fromStdString(Text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).startsWith(Memo2()));
     EXPECT_LT(Memo2().size(), static_cast<qsizetype>(Text.size() / 2)) << "only the text so far";
     EXPECT_TRUE(Driver->Messages.isEmpty()) << "a stop asked for is no failure";
     EXPECT_EQ(Button("Button2"), QStringLiteral("VYK-Datei laden und entschlüsseln"));

@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 #include "CaptionsFit.h"
 #include "MainFormFixture.h"
+#include "app/MemoFill.h"
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
@@ -204,8 +207,10 @@ TEST_F(TMainFormTest, ProgressOfStreamsBeyond32BitsIsScaledIntoTheBar)
     Driver->OnMessage = [&](const QString&) {
         // Inside the job, with the encryption page's bar in use.
         auto* Bar = Control<QProgressBar>("ProgressBar1");
+        // Each its own stream, as each file of a run is: the bar looks at a new stream at once.
+        std::vector<std::unique_ptr<TSizedStream>> Streams;
         for (const TCase& Case : Cases) {
-            TSizedStream Stream(Case.Size, Case.Position);
+            TSizedStream& Stream = *Streams.emplace_back(std::make_unique<TSizedStream>(Case.Size, Case.Position));
             EXPECT_TRUE(Main->ShowProgress(Stream));
             EXPECT_EQ(Bar->minimum(), 0);
             EXPECT_GT(Bar->maximum(), 0);
@@ -344,6 +349,8 @@ TEST_F(TMainFormTest, TextOfThousandsOfLinesShowsWholeFromItsStart)
     DecryptPicked(QStringLiteral("gross.vyk"), QStringLiteral("pw"));
 
     auto* Memo = Control<QPlainTextEdit>("Memo2");
+    EXPECT_TRUE(Expected.join(u'\n').startsWith(Memo2())) << "the start is shown at once";
+    EXPECT_TRUE(QTest::qWaitFor([Memo] { return !MemoFilling(Memo); }, 10000)) << "the rest follows";
     ASSERT_EQ(Memo2(), Expected.join(u'\n'));
     QTextCursor All(Memo->document());
     All.select(QTextCursor::Document);

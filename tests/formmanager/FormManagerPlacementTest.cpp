@@ -319,9 +319,7 @@ TEST_F(FormManagerPlacement, RestoredWindowFitsTheScreen)
             WaitUntil([&] { return Window.isMaximized(); });
             Window.showNormal();
         }
-        const auto Fits = [&] {
-            return Window.windowState() == Qt::WindowNoState && Area.contains(FrameOf(Window));
-        };
+        const auto Fits = [&] { return Window.windowState() == Qt::WindowNoState && Area.contains(FrameOf(Window)); };
         WaitUntil(Fits);
         const QRect Frame = FrameOf(Window);
         EXPECT_TRUE(Fits()) << "frame " << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x"

@@ -240,14 +240,6 @@ int64_t TFileStream::WriteThroughBuffer(const void* Buffer, int64_t Count)
     return Count;
 }
 
-int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin)
-{
-    RequireOpen();
-    // The buffers notice a moved position themselves, so asking for the position stays free.
-    FPosition = SeekTarget(Offset, Origin, FPosition, FSize);
-    return FPosition;
-}
-
 void TFileStream::SetSize(int64_t NewSize)
 {
     RequireOpen();

@@ -81,7 +81,13 @@ public:
         }
         return WriteThroughBuffer(Buffer, Count);
     }
-    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+    // The buffers notice a moved position themselves, so placing the stream costs no system call.
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override
+    {
+        RequireOpen();
+        FPosition = SeekTarget(Offset, Origin, FPosition, FSize);
+        return FPosition;
+    }
     int64_t GetSize() override { return FSize; }
     void SetSize(int64_t NewSize) override;
 
