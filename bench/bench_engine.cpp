@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include "BenchTexts.h"
 #include "crypto/Aes.h"
 #include "crypto/Container.h"
 #include "platform/files/FileStream.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t MiB = 1024 * 1024;
+using BenchTexts::MiB;
 
 fs::path WorkFolder()
 {
@@ -48,41 +49,6 @@ void WriteRandomFile(const fs::path& Path, int64_t Size)
             Word = Random();
         Out.write(reinterpret_cast<const char*>(Chunk.data()), std::min<int64_t>(MiB, Size - Done));
     }
-}
-
-// German words in UTF-8, lines of 20 to 100 bytes ending in LF, like a long note.
-void WriteTextFile(const fs::path& Path, int64_t Size)
-{
-    static const char* const Words[] = {
-        "und",   "der",    "nicht",     "Straße",   "Größe",  "über",    "für",          "Mädchen", "schön",
-        "Bäume", "Grüße",  "können",    "müssen",   "Wetter", "heute",   "morgen",       "Abend",   "Fenster",
-        "Tür",   "öffnen", "Schlüssel", "Häuser",   "Brücke", "Flüsse",  "Käse",         "Brot",    "wir",
-        "haben", "gehen",  "sprechen",  "Frühling", "Sommer", "Herbst",  "Winter",       "Übung",   "Ärger",
-        "zwölf", "fünf",   "Bahnhof",   "fahren",   "Glück",  "Zukunft", "Vergangenheit"};
-    std::mt19937 Random(7);
-    std::ofstream Out(Path, std::ios::binary);
-    std::string Line;
-    for (int64_t Done = 0; Done < Size;) {
-        const size_t Target = 20 + Random() % 81;
-        Line.clear();
-        while (Line.size() < Target) {
-            if (!Line.empty())
-                Line += ' ';
-            Line += Words[Random() % std::size(Words)];
-        }
-        Line += '\n';
-        const int64_t Take = std::min<int64_t>(static_cast<int64_t>(Line.size()), Size - Done);
-        Out.write(Line.data(), Take);
-        Done += Take;
-    }
-}
-
-void WriteLineEndsFile(const fs::path& Path, int64_t Size)
-{
-    std::ofstream Out(Path, std::ios::binary);
-    const std::string Chunk(MiB, '\n');
-    for (int64_t Done = 0; Done < Size; Done += MiB)
-        Out.write(Chunk.data(), std::min<int64_t>(MiB, Size - Done));
 }
 
 fs::path PlainFile()
@@ -214,9 +180,9 @@ fs::path TextContainer(bool LineEndsOnly, int64_t PlainSize)
     const fs::path Container = WorkFolder() / (Name + ".vyk");
     if (!fs::exists(Container)) {
         if (LineEndsOnly)
-            WriteLineEndsFile(Text, PlainSize);
+            BenchTexts::WriteLineEnds(Text, PlainSize);
         else
-            WriteTextFile(Text, PlainSize);
+            BenchTexts::WriteGermanText(Text, PlainSize);
         if (EncryptFileToContainer(StringFromPath(Text), StringFromPath(Container), u"pw", nullptr) != PlainSize)
             return {};
         fs::remove(Text);

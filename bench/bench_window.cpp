@@ -19,9 +19,11 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "BenchTexts.h"
 #include "app/MemoFill.h"
 #include "app/VYKInput.h"
 #include "app/VYKMain.h"
@@ -46,22 +48,28 @@ String ToString(const QString& S)
     return S.toStdU16String();
 }
 
-// A container of about Size bytes of text lines (or of nothing but line ends), made once per kind.
-String Container(int64_t Size, bool LineEndsOnly = false)
+// The text kinds a container may hold; the German text is the ordinary one.
+enum TTextKind { tkGerman, tkLineEnds, tkAscii };
+
+// A container of Size bytes of text of the given kind, made once per kind and size.
+String Container(int64_t Size, int64_t Kind = tkGerman)
 {
-    const QString Path = Scratch().filePath(QStringLiteral("text-%1-%2.vyk").arg(Size).arg(int(LineEndsOnly)));
+    const QString Path = Scratch().filePath(QStringLiteral("text-%1-%2.vyk").arg(Size).arg(Kind));
     if (QFile::exists(Path)) {
         return ToString(Path);
     }
     const QString Plain = Scratch().filePath(QStringLiteral("text-%1.txt").arg(Size));
-    {
-        std::ofstream Out(Plain.toStdString(), std::ios::binary);
-        const std::string Line =
-            LineEndsOnly ? std::string(4096, '\n')
-                         : "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor 0123\r\n";
-        for (int64_t Written = 0; Written < Size; Written += static_cast<int64_t>(Line.size())) {
-            Out << Line;
-        }
+    const std::filesystem::path PlainPath = Plain.toStdString();
+    switch (Kind) {
+    case tkLineEnds:
+        BenchTexts::WriteLineEnds(PlainPath, Size);
+        break;
+    case tkAscii:
+        BenchTexts::WriteAsciiLines(PlainPath, Size);
+        break;
+    default:
+        BenchTexts::WriteGermanText(PlainPath, Size);
+        break;
     }
     if (EncryptFileToContainer(ToString(Plain), ToString(Path), Password, {}) <= 0) {
         std::abort();
@@ -141,13 +149,14 @@ void BM_StartToMainWindowShown(benchmark::State& State)
 }
 BENCHMARK(BM_StartToMainWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15);
 
-// Arg 1 passes a progress callback that only reads the position, as the window's does.
+// Args: size, text kind, and 1 to pass a progress callback that reads the position after every block,
+// which the window does only every few blocks.
 void BM_EngineDecryptContainerToLines(benchmark::State& State)
 {
-    const String Path = Container(State.range(0));
+    const String Path = Container(State.range(0), State.range(1));
     int64_t Seen = 0;
     TProgressProc Progress;
-    if (State.range(1) != 0) {
+    if (State.range(2) != 0) {
         Progress = [&Seen](TStream& Source) {
             Seen = Source.GetPosition();
             return true;
@@ -163,15 +172,17 @@ void BM_EngineDecryptContainerToLines(benchmark::State& State)
     State.SetBytesProcessed(State.iterations() * State.range(0));
 }
 BENCHMARK(BM_EngineDecryptContainerToLines)
-    ->Args({100 << 20, 0})
-    ->Args({100 << 20, 1})
+    ->Args({100 << 20, tkGerman, 0})
+    ->Args({100 << 20, tkGerman, 1})
+    ->Args({100 << 20, tkAscii, 0})
+    ->Args({100 << 20, tkAscii, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Arg 1 is 1 for a text of nothing but line ends.
+// Args: size and text kind.
 void BM_WindowDecryptIntoMemo(benchmark::State& State)
 {
-    const String Path = Container(State.range(0), State.range(1) != 0);
+    const String Path = Container(State.range(0), State.range(1));
     TMainForm Main;
     Main.show();
     if (!QTest::qWaitForWindowExposed(&Main)) {
@@ -215,14 +226,15 @@ void BM_WindowDecryptIntoMemo(benchmark::State& State)
     CurrentPassword.clear();
 }
 BENCHMARK(BM_WindowDecryptIntoMemo)
-    ->Args({100 << 20, 0})
-    ->Args({64 << 20, 1})
+    ->Args({100 << 20, tkGerman})
+    ->Args({100 << 20, tkAscii})
+    ->Args({64 << 20, tkLineEnds})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 // A 1 GiB container: its peak memory tells whether it fits without swapping.
 BENCHMARK(BM_WindowDecryptIntoMemo)
-    ->Args({int64_t(1) << 30, 0})
+    ->Args({int64_t(1) << 30, tkGerman})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -117,7 +117,23 @@ if [ -x "$ENGINE" ]; then
 fi
 if [ -x "$WINDOW" ]; then
     echo
-    echo "4. window (bench_window):"
-    "$WINDOW" --benchmark_filter='EngineDecrypt|WindowDecryptIntoMemo/(104857600/0|67108864/1)' --benchmark_enable_random_interleaving=true \
-        --benchmark_repetitions=3 2>/dev/null | grep -E 'BM_' | sed 's/^/  /'
+    echo "4. window (bench_window, medians; from Ok to the first lines, the task runner's fixed 50 ms included):"
+    "$WINDOW" --benchmark_filter='EngineDecrypt|WindowDecryptIntoMemo/(104857600|67108864)/' \
+        --benchmark_enable_random_interleaving=true --benchmark_repetitions=5 --benchmark_format=json \
+        2>/dev/null >"$WORK/window.json"
+    python3 - "$WORK/window.json" <<'PY'
+import json, sys
+runs = {b["run_name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
+def ms(name):
+    return next(b["real_time"] for n, b in runs.items() if n.startswith(name))
+for kind, label in ((0, "German"), (2, "ASCII")):
+    window = ms(f"BM_WindowDecryptIntoMemo/104857600/{kind}/")
+    bare = ms(f"BM_EngineDecryptContainerToLines/104857600/{kind}/0/")
+    called = ms(f"BM_EngineDecryptContainerToLines/104857600/{kind}/1/")
+    print(f"  {label} text: window {window:.0f} ms; DecryptContainerToLines {bare:.0f} ms = {window / bare:.2f} x,"
+          f" with a callback after every block {called:.0f} ms = {window / called:.2f} x (goal <= 1.5)")
+ends = next(b for n, b in runs.items() if n.startswith("BM_WindowDecryptIntoMemo/67108864/1/"))
+print(f"  64 MiB of line ends: window {ends['real_time']:.0f} ms, peak {ends['peak_x_plain']:.2f} x plain (goal <= 6)")
+PY
+    echo "  (a 1 GiB container: $WINDOW --benchmark_filter=WindowDecryptIntoMemo/1073741824)"
 fi

@@ -2,6 +2,7 @@
 // time, and UTF-8 text (the common case) moved into place instead of converted.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -77,25 +78,25 @@ template <typename TChar> void WipeScratch(std::basic_string<TChar>& Scratch)
     WipeSecret(Scratch);
 }
 
-// Offset of the first CR or LF at or after From, or Bytes.size(). Sixteen bytes are tested at a time.
-size_t FindLineEnd(std::string_view Bytes, size_t From)
+// A bit for each CR or LF among the Count (at most 64) bytes at Data, the first byte in the lowest bit.
+uint64_t LineEndMask(const char* Data, size_t Count)
 {
-    const char* Data = Bytes.data();
-    size_t Index = From;
+    uint64_t Mask = 0;
+    size_t Index = 0;
 #ifdef __SSE2__
     const __m128i Lf = _mm_set1_epi8('\n');
     const __m128i Cr = _mm_set1_epi8('\r');
-    while (Index + 16 <= Bytes.size()) {
+    for (; Index + 16 <= Count; Index += 16) {
         const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index));
-        const int Found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Lf), _mm_cmpeq_epi8(Chunk, Cr)));
-        if (Found != 0)
-            return Index + std::countr_zero(static_cast<unsigned>(Found));
-        Index += 16;
+        const auto Found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Lf), _mm_cmpeq_epi8(Chunk, Cr))));
+        Mask |= uint64_t(Found) << Index;
     }
 #endif
-    while (Index < Bytes.size() && Data[Index] != '\n' && Data[Index] != '\r')
-        ++Index;
-    return Index;
+    for (; Index < Count; ++Index)
+        if (Data[Index] == '\n' || Data[Index] == '\r')
+            Mask |= uint64_t(1) << Index;
+    return Mask;
 }
 
 size_t AsciiBytes(std::string_view Bytes)
@@ -106,19 +107,24 @@ size_t AsciiBytes(std::string_view Bytes)
     return Count;
 }
 
-// SplitLines for bytes, faster on long lines.
+// SplitLines for bytes: the line ends of 64 bytes are found at once and then taken bit by bit, so a
+// line costs about one step whatever its length.
 template <typename TEmit> void SplitByteLines(std::string_view Bytes, TEmit Emit)
 {
+    const char* Data = Bytes.data();
+    const size_t Size = Bytes.size();
     size_t Begin = 0;
-    while (true) {
-        const size_t End = FindLineEnd(Bytes, Begin);
-        if (End == Bytes.size())
-            break;
-        Emit(Begin, End);
-        Begin = End + ((Bytes[End] == '\r' && End + 1 < Bytes.size() && Bytes[End + 1] == '\n') ? 2 : 1);
+    for (size_t Base = 0; Base < Size; Base += 64) {
+        for (uint64_t Ends = LineEndMask(Data + Base, std::min<size_t>(64, Size - Base)); Ends != 0; Ends &= Ends - 1) {
+            const size_t End = Base + std::countr_zero(Ends);
+            if (End < Begin)
+                continue; // the LF of a CR LF pair
+            Emit(Begin, End);
+            Begin = End + ((Data[End] == '\r' && End + 1 < Size && Data[End + 1] == '\n') ? 2 : 1);
+        }
     }
-    if (Begin < Bytes.size())
-        Emit(Begin, Bytes.size());
+    if (Begin < Size)
+        Emit(Begin, Size);
 }
 
 } // namespace

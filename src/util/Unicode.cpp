@@ -224,6 +224,29 @@ bool IsValidUtf8(std::string_view Text)
     const __m128i LeadLow = _mm_set1_epi8(static_cast<char>(0xC1));          // leads are 0xC2..0xDF
     const __m128i LeadHigh = _mm_set1_epi8(static_cast<char>(0xE0));         // (signed compares)
     const __m128i ContinuationHigh = _mm_set1_epi8(static_cast<char>(0xC0)); // continuations 0x80..0xBF
+    // The same test over 64 bytes at once while there are that many: fewer branches per byte.
+    while (Index + 64 <= Size) {
+        uint64_t High = 0, Leads = 0, Continuations = 0;
+        for (size_t Part = 0; Part < 64; Part += 16) {
+            const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + Part));
+            High |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(Chunk))) << Part;
+            Leads |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(
+                         _mm_and_si128(_mm_cmpgt_epi8(Chunk, LeadLow), _mm_cmplt_epi8(Chunk, LeadHigh)))))
+                     << Part;
+            Continuations |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(Chunk, ContinuationHigh))))
+                             << Part;
+        }
+        if ((High & ~(Leads | Continuations)) == 0) {
+            if (Continuations != (Leads << 1))
+                return false;
+            Index += (Leads >> 63) != 0 ? 63 : 64;
+            continue;
+        }
+        const size_t End = Index + 64;
+        while (Index < End)
+            if (!SkipUtf8Character(Text, Index))
+                return false;
+    }
     while (Index + 16 <= Size) {
         const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index));
         const unsigned High = static_cast<unsigned>(_mm_movemask_epi8(Chunk));

@@ -139,15 +139,16 @@ TEST(StringList, EditingAndLookup)
     EXPECT_EQ(Lines.Text(), u"");
 }
 
-// Line ends are searched sixteen bytes at a time, and decrypted text is loaded in the memory it came in;
-// both must split exactly as a byte-by-byte reading does, wherever the line ends and sequences stand.
+// Line ends are found 64 bytes at a time, and decrypted text is loaded in the memory it came in; both must
+// split exactly as a byte-by-byte reading does, wherever the line ends and sequences stand (a CR LF pair
+// across two such pieces included).
 TEST(StringList, LineEndsAndSequencesAtEveryOffset)
 {
     const char* const Ends[] = {"\n", "\r", "\r\n", "\n\r"};
     const char* const Middles[] = {"", "\xC3\xBC", "\xFC"}; // UTF-8 ü; a Windows-1252 ü makes it all 1252
     for (const char* End : Ends) {
         for (const char* Middle : Middles) {
-            for (size_t Before = 0; Before <= 33; ++Before) {
+            for (size_t Before = 0; Before <= 70; ++Before) {
                 SCOPED_TRACE(testing::Message() << "end " << int(End[0]) << (End[1] ? "+" : "") << ", middle "
                                                 << std::string(Middle).size() << ", after " << Before);
                 const std::string First = std::string(Before, 'a') + Middle;

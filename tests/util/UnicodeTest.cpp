@@ -46,8 +46,9 @@ TEST(Unicode, LoneSurrogatesBecomeReplacementCharacters)
     EXPECT_EQ(StringToUtf8(String(u"\xDE00\xD83D")), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
-// The conversions skip ASCII a word at a time; a sequence may stand at any offset of a word, and may
-// straddle two words. Each row is placed after 0 to 40 ASCII bytes and before more of them.
+// The conversions skip ASCII a word at a time, and validation looks at 16 and 64 bytes at once; a sequence
+// may stand at any offset of such a piece, and may straddle two. Each row is placed after 0 to 80 ASCII
+// bytes and before more of them.
 TEST(Unicode, SequencesAtEveryOffsetOfTheAsciiFastPath)
 {
     struct TCase
@@ -67,7 +68,7 @@ TEST(Unicode, SequencesAtEveryOffsetOfTheAsciiFastPath)
         {"Windows-1252 umlaut", "\xFC", u"\uFFFD", false},
     };
     for (const TCase& Case : Cases) {
-        for (size_t Before = 0; Before <= 40; ++Before) {
+        for (size_t Before = 0; Before <= 80; ++Before) {
             for (const size_t After : {size_t(0), size_t(1), size_t(17)}) {
                 SCOPED_TRACE(testing::Message() << Case.Name << " after " << Before << ", before " << After);
                 const std::string Bytes = std::string(Before, 'a') + Case.Bytes + std::string(After, 'b');
@@ -125,7 +126,7 @@ TEST(Unicode, ValidationAgreesWithDecodingOnRandomMixes)
     std::mt19937 Random(5);
     for (int Trial = 0; Trial < 20000; ++Trial) {
         std::string Bytes;
-        const int Pieces = static_cast<int>(Random() % 40);
+        const int Pieces = static_cast<int>(Random() % 80);
         for (int I = 0; I < Pieces; ++I)
             Bytes += Alphabet[Random() % std::size(Alphabet)];
         SCOPED_TRACE(testing::PrintToString(Bytes));
