@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "BenchTexts.h"
 #include "app/MemoFill.h"
@@ -75,6 +76,7 @@ String Container(int64_t Size, int64_t Kind = tkGerman)
         std::abort();
     }
     QFile::remove(Plain);
+    ::sync(); // no write-back of the new files runs into the measurements
     return ToString(Path);
 }
 
