@@ -38,8 +38,8 @@ namespace {
 // While a file is worked on, the window answers its events this often.
 constexpr std::chrono::milliseconds PumpInterval{30};
 // Reading the stream's place and the clock costs about as much as decrypting a block, while a large
-// file's bar moves by a pixel only every few thousand blocks: the window looks once in so many blocks,
-// and at once at a stream it has not seen yet (4 KiB, far finer than a bar's pixel or an eye's frame).
+// file's bar moves by a pixel only every few thousand blocks. So the window looks once every 256 blocks
+// (4 KiB, still far finer than a pixel of the bar or a frame of the screen), and at once at a new stream.
 constexpr unsigned LookEveryBlocks = 256;
 
 const QString EncryptionFailed = QStringLiteral("File encryption failed!");
