@@ -211,7 +211,7 @@ TEST(ContainerFiles, TargetBehindALinkIsReplacedWhereTheLinkPoints)
 {
     TTempDir Dir;
     const fs::path Source = Dir.WriteFile("a.txt", "abc");
-    const fs::path Real = Dir.WriteFile("real.vyk", "old");
+    const fs::path Real = Dir.WriteFile("real.vyk", std::string("VYK\x54\x59\x6F\x00", 7) + "an older one");
     fs::create_symlink(Real, Dir / "link.vyk");
     EXPECT_EQ(EncryptFileToContainer(S(Source), S(Dir / "link.vyk"), u"pw", nullptr), 3);
     EXPECT_TRUE(fs::is_symlink(Dir / "link.vyk"));
