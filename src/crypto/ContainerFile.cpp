@@ -80,9 +80,10 @@ TFileCause EncryptFailureCause(int64_t Result, TFileStream& Written, TFileStream
         return fcEmpty;
     if (Written.Failed())
         return WriteFailureCause(Written.FailError());
-    // A text that changes without getting shorter is read to its end and gives a container, so a change
-    // that ends the reading early is one that cut the text.
-    if (SourceChanged(Source.Status(), Report))
+    // A text cut short cannot be read to its end; one that only grew or was rewritten still could be, so
+    // its failure has another cause (Escape, a read error).
+    const TFileStatus Now = Source.Status();
+    if (SourceChanged(Now, Report) && Now.Size < Report.SourceSize)
         return fcSourceShrank;
     if (Result == vykErrException && Report.SourceSize > ContainerBodyLimit)
         return fcTooLarge;
@@ -125,6 +126,12 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
             OldTarget.emplace(Target, fmOpenRead);
 
         TAtomicFileWriter Writer(*Final);
+        // A link put in the name's place since it was examined is not followed either.
+        if (Writer.TargetPath() != *Final) {
+            Refuse(Report, fcTargetLink, vykErrException, frTarget);
+            Report.FoundKind = GetFileStatus(Writer.TargetPath()).Kind;
+            return vykErrException;
+        }
         const TNarrowPassword Narrow(Password);
         const int64_t Result = EncryptToContainer(SourceStream, Narrow.Text(), Writer.Stream(), Progress);
         // Nothing but a whole container of a text takes the target's place; an empty one neither.
