@@ -251,6 +251,9 @@ TEST(ContainerSafety, ATextThatShrinksWhileItIsReadGivesNoContainer)
 // Memory that runs out while a container is decrypted is told as such, not as a read or write error.
 TEST(ContainerSafety, ExhaustedMemoryIsToldAsSuch)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
     TTempDir Dir;
     constexpr int64_t Size = int64_t{768} << 20;
     const fs::path Path = Dir.WriteFile("big.vyk", std::string("VYK\x54\x59\x6F\x00", 7) + SizeField(Size));
