@@ -24,8 +24,9 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& Target)
     return Target;
 }
 
-// Holds back every signal that can be held back while it lives, so that an interrupt, hang-up or
-// termination cannot end the process between placing the file under its temporary name and renaming it.
+// Holds back in the calling thread every signal that can be held back while it lives, so that a signal
+// whose default is to end the process cannot do so between placing the file under its temporary name
+// and renaming it (other threads of the process must not take such signals either).
 class TSignalsHeld
 {
 public:
