@@ -7,7 +7,7 @@
 namespace {
 
 // One row per cause, in the order of the enumeration; the check below keeps the two together.
-constexpr std::array<std::pair<TFileCause, const char*>, 24> CauseTexts{{
+constexpr std::array<std::pair<TFileCause, const char*>, 28> CauseTexts{{
     {fcNone, "Kein Fehler."},
     {fcNotFound, "Die Datei existiert nicht."},
     {fcNotRegular, "Das ist keine gewöhnliche Datei (Ordner, Gerät oder Verknüpfung darauf)."},
@@ -32,6 +32,11 @@ constexpr std::array<std::pair<TFileCause, const char*>, 24> CauseTexts{{
     {fcSourceIsLink, "Die Textdatei ist eine symbolische Verknüpfung und wird nicht gelöscht."},
     {fcDeleteFailed, "Die Textdatei konnte nicht gelöscht werden."},
     {fcCollision, "Eine andere Datei dieser Liste schreibt bereits dieselbe VYK-Datei."},
+    {fcTargetLink, "Die VYK-Datei ist eine Verknüpfung, die auf keine VYK-Datei zeigt. Die Textdatei bleibt erhalten."},
+    {fcSourceShrank, "Die Textdatei wurde beim Verschlüsseln kürzer. Es wurde keine VYK-Datei geschrieben, die Textdatei "
+                     "bleibt erhalten."},
+    {fcNoMemory, "Nicht genug Arbeitsspeicher."},
+    {fcSameText, "Diese Textdatei steht schon weiter oben in der Liste."},
 }};
 
 constexpr bool InEnumerationOrder()
@@ -41,7 +46,7 @@ constexpr bool InEnumerationOrder()
             return false;
         }
     }
-    return CauseTexts.back().first == fcCollision;
+    return CauseTexts.back().first == fcSameText;
 }
 static_assert(InEnumerationOrder(), "every cause has its text, in the order of the enumeration");
 

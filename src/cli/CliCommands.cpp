@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "cli/ContainerPath.h"
 #include "cli/FailureReason.h"
@@ -66,28 +67,59 @@ std::string ReasonFor(TCliCommand Command, TFileCause Cause, const std::string& 
     return FailureReason(Command, Report, ContainerName);
 }
 
+// The claims of one encryption run, and for each claimed file its name as given, its container's and what
+// became of it, so that a text named again can be told as the same file.
+struct TEncryptRun
+{
+    struct TEntry
+    {
+        std::string File;
+        std::string Container;
+        TTextOutcome Outcome = toFailed;
+    };
+    TBatchTargets Batch;
+    std::vector<TEntry> Claimed;
+};
+
+// Claims File's container for this run; a reason when another entry of the run has it.
+std::string ClaimFor(const std::string& File, const std::string& Target, TEncryptRun& Run)
+{
+    const TBatchClaim Claim = Run.Batch.Claim(EnginePath(File), EnginePath(Target));
+    if (Claim.Result == crCollision)
+        return ReasonFor(ccEncrypt, fcCollision, Target);
+    if (Claim.Result == crSameText) {
+        const TEncryptRun::TEntry& Earlier = Run.Claimed[Claim.Earlier];
+        return SameTextReason(Earlier.File, Earlier.Container, Earlier.Outcome);
+    }
+    Run.Claimed.push_back({File, Target, toFailed});
+    return {};
+}
+
 // Encrypts one file; true when its container is complete and the text is as it was read (and deleted
 // when asked).
-bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& Password, TBatchTargets& Batch,
+bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& Password, TEncryptRun& Run,
                 const TCliOutput& Output)
 {
     std::string Reason = Unusable(File);
     std::string Target = ContainerPathFor(File);
     if (Reason.empty() && Target == File)
         Reason = std::string("already has the ") + ContainerExtension + " extension";
-    if (Reason.empty() && !Batch.Claim(EnginePath(Target)))
-        Reason = ReasonFor(ccEncrypt, fcCollision, Target);
+    if (Reason.empty())
+        Reason = ClaimFor(File, Target, Run);
     if (!Reason.empty()) {
         ReportFailure(Output, File, Reason);
         return false;
     }
 
+    TTextOutcome& Outcome = Run.Claimed.back().Outcome;
     TFileReport Report;
     int64_t Result;
     {
         auto Progress = ProgressFor(Output, File);
         Result = EncryptFileToContainer(EnginePath(File), EnginePath(Target), Password, ProcOf(Progress), Report);
     }
+    if (Result > 0)
+        Outcome = toEncrypted;
     if (Result <= 0 || Report.Cause != fcNone) {
         const bool Stopped = Result <= 0 && InterruptRequested();
         ReportFailure(Output, File, Stopped ? AbortedReason : FailureReason(ccEncrypt, Report, Target));
@@ -100,6 +132,7 @@ bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& 
             ReportFailure(Output, File, ReasonFor(ccEncrypt, Deleted, Target));
             return false;
         }
+        Outcome = toDeleted;
     }
     return true;
 }
@@ -158,11 +191,11 @@ int InterruptedExitStatus()
 int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
 {
     bool AllDone = true;
-    TBatchTargets Batch;
+    TEncryptRun Run;
     for (const std::string& File : Arguments.Files) {
         if (InterruptRequested())
             break;
-        if (!EncryptOne(File, Arguments.DeleteAfterEncrypt, Password, Batch, Output))
+        if (!EncryptOne(File, Arguments.DeleteAfterEncrypt, Password, Run, Output))
             AllDone = false;
     }
     if (InterruptRequested())

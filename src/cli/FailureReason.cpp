@@ -19,7 +19,7 @@ constexpr TReasonRow ReasonTable[] = {
     {fcNegativeSize, ccNone, "damaged header (negative size)"},
     {fcBodyNotBlocks, ccNone, "damaged body (not whole 16-byte blocks)"},
     {fcWrongPassword, ccNone, "wrong password"},
-    {fcTooLarge, ccNone, "too large (2 GiB or more, or beyond the memory or file size allowed)"},
+    {fcTooLarge, ccNone, "too large (a container holds at most 2147483632 bytes, and the file system may allow less)"},
     {fcNoAccess, ccNone, "permission denied"},
     {fcInUse, ccNone, "in use by another program"},
     {fcDiskFull, ccNone, "disk full (the text file is kept)"},
@@ -27,10 +27,37 @@ constexpr TReasonRow ReasonTable[] = {
     {fcAborted, ccNone, "aborted"},
     {fcNameTooLong, ccNone, "the container name is too long for the file system"},
     {fcPasswordNotInCodePage, ccNone, "the password has characters that Windows-1252 lacks"},
-    {fcSourceChanged, ccNone, "container written, but the text file changed while it was read; it is kept"},
+    {fcSourceChanged, ccNone, "container written, but the text file changed since its encryption began; it is kept"},
     {fcSourceIsLink, ccNone, "container written, but the text file is a symbolic link; it is not deleted"},
     {fcDeleteFailed, ccNone, "container written, but the text file could not be deleted"},
+    {fcSourceShrank, ccNone,
+     "the text file became shorter while it was read: no container was written (any earlier one is unchanged), "
+     "and the text file is kept"},
+    {fcNoMemory, ccEncrypt, "not enough memory (the text file is kept)"},
+    {fcNoMemory, ccDecrypt, "not enough memory to decrypt it"},
+    {fcSameText, ccNone, "the same file was named earlier in this run"},
 };
+
+// Where a symbolic link at the container name leads, when that is no container.
+const char* LinkEndWords(TFileKind Kind)
+{
+    switch (Kind) {
+    case fkMissing:
+        return "that leads nowhere";
+    case fkRegular:
+        return "to a file that is not a container";
+    case fkFolder:
+        return "to a folder";
+    case fkDevice:
+        return "to a device";
+    case fkFifo:
+        return "to a FIFO";
+    case fkSocket:
+        return "to a socket";
+    default:
+        return "that cannot be followed";
+    }
+}
 
 const char* KindWords(TFileKind Kind)
 {
@@ -63,6 +90,9 @@ std::string FailureReason(TCliCommand Command, const TFileReport& Report, const 
         return "the container " + ContainerName + " is the text file itself";
     case fcCollision:
         return "another file of this run already writes " + ContainerName + "; the text file is kept";
+    case fcTargetLink:
+        return "the container name " + ContainerName + " is a symbolic link " + LinkEndWords(Report.FoundKind) +
+               "; nothing was written there, and the text file is kept";
     default:
         break;
     }
@@ -74,4 +104,18 @@ std::string FailureReason(TCliCommand Command, const TFileReport& Report, const 
         if (Row.Cause == Report.Cause && (Row.Command == ccNone || Row.Command == Command))
             return Prefix + Row.Reason;
     return "failed";
+}
+
+std::string SameTextReason(const std::string& EarlierFile, const std::string& EarlierContainer, TTextOutcome Outcome)
+{
+    const std::string Same = "the same file as " + EarlierFile + ", named earlier in this run: ";
+    switch (Outcome) {
+    case toDeleted:
+        return Same + "it was encrypted into " + EarlierContainer + " and deleted";
+    case toEncrypted:
+        return Same + "it was encrypted into " + EarlierContainer + " and kept";
+    case toFailed:
+        break;
+    }
+    return Same + "it was not encrypted (see above) and is kept";
 }

@@ -42,6 +42,9 @@ int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream&
 {
     try {
         const int64_t PlainSize = Source.GetSize();
+        // Refused before anything is written: such a container could never be decrypted.
+        if (PlainSize > ContainerBodyLimit)
+            return vykErrException;
         uint8_t TagBytes[4];
         uint8_t SizeBytes[8];
         StoreLittleEndian(TagBytes, Tag);
@@ -75,6 +78,8 @@ int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStrea
         const TWipedKey Key(Password);
         // An empty body has nothing to decrypt; a count of 0 would mean the whole file, header included.
         const int64_t BodyLength = Source.GetSize() - Source.GetPosition();
+        if (BodyLength > ContainerBodyLimit)
+            return vykErrException;
         if (BodyLength > 0 && !AesDecryptStream(Source, Key.Key(), Dest, BodyLength, Progress))
             return vykErrTransform;
         return PlainSize;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -54,24 +55,46 @@ int64_t DecryptContainerToBytes(const String& Path, const String& Password, TMem
 // fcSourceChanged, fcSourceIsLink or fcDeleteFailed; the text is kept on every failure.
 TFileCause DeleteEncryptedSource(const String& SourcePath, const TFileReport& Report);
 
+// What a claim of a container name found among the earlier claims of the run.
+enum TClaimResult {
+    crClaimed,   // the name is this file's now
+    crCollision, // an earlier file of the run writes the same container
+    crSameText,  // an earlier entry of the run named the same text file (and so the same container)
+};
+
+struct TBatchClaim
+{
+    TClaimResult Result = crClaimed;
+    std::size_t Earlier = 0; // crCollision, crSameText: the index of the earlier claim, counted from 0
+};
+
 // The container names claimed within one run, so that two inputs never write the same container.
 class TBatchTargets
 {
 public:
     // True when no earlier file of this run claimed TargetPath: the same name in the same folder, also
-    // reached by another path, or another name of the same file (a hard or symbolic link, or a name that
-    // a case-blind file system takes for the same).
+    // reached by another path, another name of the same file (a hard link, or a name that a case-blind
+    // file system takes for the same), or a symbolic link that leads where an earlier name leads.
     [[nodiscard]] bool Claim(const String& TargetPath);
+    // The same, telling apart a text named twice. Only a crClaimed claim counts as a claim of the run.
+    [[nodiscard]] TBatchClaim Claim(const String& SourcePath, const String& TargetPath);
 
 private:
-    struct TClaim
+    // Where a name leads, recorded when it is claimed, before anything of the run replaced it.
+    struct TLocation
     {
-        std::filesystem::path Path;
+        std::filesystem::path Path; // absolute, links resolved as far as they lead
         std::optional<TFileIdentity> Folder;
         std::string Name;
-        std::optional<TFileIdentity> File; // learnt once the container exists
+        std::optional<TFileIdentity> File;
     };
-    static bool SameContainer(const TClaim& Earlier, const TClaim& Later);
+    struct TClaim
+    {
+        TLocation Target;
+        std::optional<TLocation> Source;
+    };
+    static TLocation LocationOf(const String& Path);
+    static bool SameLocation(const TLocation& Earlier, const TLocation& Later);
 
     std::vector<TClaim> FClaimed;
 };

@@ -19,7 +19,22 @@ TFileCause DeleteEncryptedSource(const String& SourcePath, const TFileReport& Re
     return DeleteFile(Source) ? fcNone : fcDeleteFailed;
 }
 
-bool TBatchTargets::SameContainer(const TClaim& Earlier, const TClaim& Later)
+TBatchTargets::TLocation TBatchTargets::LocationOf(const String& Path)
+{
+    TLocation Location;
+    std::error_code Error;
+    // A link at the name is followed as well, also one that leads to a name not there yet.
+    const std::filesystem::path Given = std::filesystem::absolute(PathFromString(Path), Error).lexically_normal();
+    Location.Path = std::filesystem::weakly_canonical(Given, Error);
+    if (Error)
+        Location.Path = Given;
+    Location.Folder = GetFileIdentity(Location.Path.parent_path());
+    Location.Name = Location.Path.filename().native();
+    Location.File = GetFileIdentity(Location.Path);
+    return Location;
+}
+
+bool TBatchTargets::SameLocation(const TLocation& Earlier, const TLocation& Later)
 {
     if (Earlier.File && Later.File && *Earlier.File == *Later.File)
         return true;
@@ -27,25 +42,30 @@ bool TBatchTargets::SameContainer(const TClaim& Earlier, const TClaim& Later)
         return false;
     if (Earlier.Folder && Later.Folder)
         return *Earlier.Folder == *Later.Folder;
-    std::error_code Error;
-    return std::filesystem::absolute(Earlier.Path, Error).lexically_normal() ==
-           std::filesystem::absolute(Later.Path, Error).lexically_normal();
+    return Earlier.Path == Later.Path;
 }
 
 bool TBatchTargets::Claim(const String& TargetPath)
 {
-    TClaim Later;
-    Later.Path = PathFromString(TargetPath);
-    const std::filesystem::path Folder = Later.Path.parent_path();
-    Later.Folder = GetFileIdentity(Folder.empty() ? std::filesystem::path(".") : Folder);
-    Later.Name = Later.Path.filename().native();
-    Later.File = GetFileIdentity(Later.Path);
-    for (TClaim& Earlier : FClaimed) {
-        if (!Earlier.File)
-            Earlier.File = GetFileIdentity(Earlier.Path);
-        if (SameContainer(Earlier, Later))
-            return false;
+    return Claim(String(), TargetPath).Result == crClaimed;
+}
+
+TBatchClaim TBatchTargets::Claim(const String& SourcePath, const String& TargetPath)
+{
+    TClaim Later{LocationOf(TargetPath), std::nullopt};
+    if (!SourcePath.empty())
+        Later.Source = LocationOf(SourcePath);
+    for (std::size_t Index = 0; Index < FClaimed.size(); ++Index) {
+        TClaim& Earlier = FClaimed[Index];
+        // A container written since its claim is also known by what it is; a case-blind file system
+        // shows two names of one file only then.
+        if (!Earlier.Target.File)
+            Earlier.Target.File = GetFileIdentity(Earlier.Target.Path);
+        if (!SameLocation(Earlier.Target, Later.Target))
+            continue;
+        const bool SameText = Earlier.Source && Later.Source && SameLocation(*Earlier.Source, *Later.Source);
+        return {SameText ? crSameText : crCollision, Index};
     }
     FClaimed.push_back(std::move(Later));
-    return true;
+    return {crClaimed, FClaimed.size() - 1};
 }

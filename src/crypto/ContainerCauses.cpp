@@ -99,6 +99,14 @@ TFileCause ExamineHeader(TFileStream& Source, int64_t& StatedSize)
     return StatedSize < 0 ? fcNegativeSize : fcNone;
 }
 
+bool StartsAsContainer(TFileStream& File)
+{
+    uint8_t Start[7] = {};
+    const int64_t Got = File.Read(Start, sizeof Start);
+    File.SetPosition(0);
+    return Got == sizeof Start && std::memcmp(Start, "VYK\x54\x59\x6F\x00", sizeof Start) == 0;
+}
+
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)
 {
     const int64_t FillEnd = (PlainSize + 15) / 16 * 16;

@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
-#include <limits>
+#include <new>
 #include <optional>
 
 #include "crypto/Container.h"
@@ -17,8 +17,6 @@
 #include "util/StringList.h"
 
 namespace {
-
-constexpr int64_t TransformLimit = std::numeric_limits<int32_t>::max();
 
 // The narrow password, wiped when the operation ends.
 class TNarrowPassword
@@ -82,16 +80,34 @@ TFileCause EncryptFailureCause(int64_t Result, TFileStream& Written, TFileStream
         return fcEmpty;
     if (Written.Failed())
         return WriteFailureCause(Written.FailError());
-    if (SourceChanged(Source.Status(), Report))
-        return fcSourceChanged;
-    if (Result == vykErrException && Report.SourceSize > TransformLimit)
+    // A text cut short cannot be read to its end; one that only grew or was rewritten still could be, so
+    // its failure has another cause (Escape, a read error).
+    const TFileStatus Now = Source.Status();
+    if (SourceChanged(Now, Report) && Now.Size < Report.SourceSize)
+        return fcSourceShrank;
+    if (Result == vykErrException && Report.SourceSize > ContainerBodyLimit)
         return fcTooLarge;
     return Result == vykErrTransform ? fcAborted : fcIoError;
 }
 
+// Opens the container that a symbolic link at the container name leads to, held for the whole run; it
+// must be the file that was examined, and a container. Fills Report and returns false otherwise.
+bool OpenLinkedContainer(const std::optional<std::filesystem::path>& Final, const TFileStatus& TargetFound,
+                         std::optional<TFileStream>& Linked, TFileReport& Report)
+{
+    if (Final)
+        Linked.emplace(*Final, fmOpenRead);
+    if (!Linked || !(Linked->Identity() == TargetFound.Identity) || !StartsAsContainer(*Linked)) {
+        Refuse(Report, fcTargetLink, vykErrException, frTarget);
+        Report.FoundKind = Linked ? fkRegular : fkMissing;
+        return false;
+    }
+    return true;
+}
+
 int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesystem::path& Target,
-                         const TFileStatus& TargetFound, const String& Password, const TProgressProc& Progress,
-                         TFileReport& Report)
+                         const TFileStatus& TargetFound, bool TargetIsLink, const String& Password,
+                         const TProgressProc& Progress, TFileReport& Report)
 {
     TFileRole Stage = frSource;
     try {
@@ -100,12 +116,22 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
         if (TargetFound.Kind == fkRegular && TargetFound.Identity == *Report.SourceIdentity)
             return Refuse(Report, fcSameFile, vykErrException, frTarget);
         Stage = frTarget;
+        // Where a link leads is resolved once, so that what was checked is what gets replaced.
+        const std::optional<std::filesystem::path> Final = TargetIsLink ? FinalPath(Target) : Target;
         // Held for the whole run, so that no other exclusive user has the old container open.
         std::optional<TFileStream> OldTarget;
-        if (TargetFound.Kind == fkRegular)
+        if (TargetIsLink && !OpenLinkedContainer(Final, TargetFound, OldTarget, Report))
+            return vykErrException;
+        if (!TargetIsLink && TargetFound.Kind == fkRegular)
             OldTarget.emplace(Target, fmOpenRead);
 
-        TAtomicFileWriter Writer(Target);
+        TAtomicFileWriter Writer(*Final);
+        // A link put in the name's place since it was examined is not followed either.
+        if (Writer.TargetPath() != *Final) {
+            Refuse(Report, fcTargetLink, vykErrException, frTarget);
+            Report.FoundKind = GetFileStatus(Writer.TargetPath()).Kind;
+            return vykErrException;
+        }
         const TNarrowPassword Narrow(Password);
         const int64_t Result = EncryptToContainer(SourceStream, Narrow.Text(), Writer.Stream(), Progress);
         // Nothing but a whole container of a text takes the target's place; an empty one neither.
@@ -123,6 +149,8 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
         Refuse(Report, OpenFailureCause(Error, Kind), vykErrException, Stage);
         Report.FoundKind = Kind;
         return vykErrException;
+    } catch (const std::bad_alloc&) {
+        return Refuse(Report, fcNoMemory, vykErrException, Stage);
     } catch (...) {
         return Refuse(Report, fcIoError, vykErrException, Stage);
     }
@@ -167,7 +195,7 @@ TFileCause DecryptFailureCause(int64_t Result, TFileCause HeaderCause, int64_t B
         return fcEmpty;
     if (Result == vykErrTransform)
         return fcBodyNotBlocks;
-    return BodyInFile > TransformLimit ? fcTooLarge : fcIoError;
+    return BodyInFile > ContainerBodyLimit ? fcTooLarge : fcIoError;
 }
 
 // What becomes of a decryption that passed every check: the plain stream and the plain size.
@@ -182,10 +210,10 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         const TFileCause HeaderCause = ExamineHeader(Source, Stated);
         const int64_t BodyInFile = Source.GetSize() - ContainerHeaderSize;
         TWipedPlain Plain;
-        // Room for the whole body up front, so that growing never holds two copies of the text. A body
-        // beyond the transform's 32-bit limit is refused later, after the header was checked, so it
-        // must not fail here first.
-        if (HeaderCause == fcNone && BodyInFile > 0 && BodyInFile <= TransformLimit)
+        // Room for the whole body up front, so that growing never holds two copies of the text, and a
+        // lack of memory shows before any work. A body beyond the limit is refused later, after the
+        // header was checked, so it must not fail here first.
+        if (HeaderCause == fcNone && BodyInFile > 0 && BodyInFile <= ContainerBodyLimit)
             Plain.Stream().SetCapacity(BodyInFile);
         const TNarrowPassword Narrow(Password);
         const int64_t Result = DecryptFromContainer(Source, Narrow.Text(), Plain.Stream(), Progress);
@@ -203,6 +231,8 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         Refuse(Report, OpenFailureCause(Error, Kind), vykErrException);
         Report.FoundKind = Kind;
         return vykErrException;
+    } catch (const std::bad_alloc&) {
+        return Refuse(Report, fcNoMemory, vykErrException);
     } catch (...) {
         return Refuse(Report, fcIoError, vykErrException);
     }
@@ -225,9 +255,16 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
     if (!PasswordFitsAnsiCodePage(Password))
         return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
     const TFileStatus TargetFound = GetFileStatus(Target);
+    // A link is followed only to a container: it must never replace some other file, here or elsewhere.
+    const bool TargetIsLink = GetFileStatus(Target, false).Kind == fkLink;
+    if (TargetIsLink && TargetFound.Kind != fkRegular) {
+        Refuse(Report, fcTargetLink, vykErrException, frTarget);
+        Report.FoundKind = TargetFound.Kind;
+        return vykErrException;
+    }
     if (TargetFound.ErrorCode != ENOTDIR && RefuseIrregular(TargetFound, frTarget, Report))
         return vykErrException;
-    return EncryptOpenFiles(Source, Target, TargetFound, Password, Progress, Report);
+    return EncryptOpenFiles(Source, Target, TargetFound, TargetIsLink, Password, Progress, Report);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "crypto/Aes.h"
 #include "util/String.h"
 
@@ -9,3 +11,8 @@ TAesKey128 ContainerKey(const AnsiString& Password);
 
 // Magic, tag and plain size.
 constexpr int64_t ContainerHeaderSize = 15;
+
+// The largest body that the block transform takes (its count is a signed 32-bit number), in whole
+// blocks: 2^31 - 16 bytes. Encryption refuses a text beyond it, whose zero-filled body would be a block
+// too long to decrypt, and decryption refuses a body beyond it; the one limit keeps the two in step.
+constexpr int64_t ContainerBodyLimit = (int64_t{INT32_MAX} / 16) * 16;

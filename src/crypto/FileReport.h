@@ -33,6 +33,10 @@ enum TFileCause {
     fcSourceIsLink,          // the text is a symbolic link: container written, link not deleted
     fcDeleteFailed,          // container written, but the text could not be deleted
     fcCollision,             // another file of the same batch already took this container name
+    fcTargetLink,            // the container name is a symbolic link that leads to no container (FoundKind: to what)
+    fcSourceShrank,          // the text became shorter while it was read: no container written, the text kept
+    fcNoMemory,              // not enough memory
+    fcSameText,              // the same text file was named earlier in the same batch
 };
 
 // The file that a cause is about: the one read (text or container) or the container being written.

@@ -176,8 +176,64 @@ TEST_F(CliSafety, NoTextOrContainerIsLost)
          "encrypt",
          true,
          1,
-         "another file of this run already writes",
+         "/./a.txt: the same file as ",
          {{"a.txt", ""}, {"a.vyk", "once\n"}}},
+        {"the same text named twice without --delete",
+         [](const TTempDir& Dir) {
+             const fs::path Text = Dir.WriteFile("a.txt", "once\n");
+             return std::vector<std::string>{Text.string(), (Dir.Path() / "." / "a.txt").string()};
+         },
+         "encrypt",
+         false,
+         1,
+         "named earlier in this run: it was encrypted into ",
+         {{"a.vyk", "once\n"}}},
+        {"x.vyk and y.vyk, a link to it, are one container",
+         [&](const TTempDir& Dir) {
+             Dir.WriteFile("x.vyk", Container(Dir, "the earlier x\n"));
+             fs::create_symlink("x.vyk", Dir / "y.vyk");
+             return std::vector<std::string>{Dir.WriteFile("x.txt", "x\n").string(),
+                                             Dir.WriteFile("y.txt", "y\n").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "another file of this run already writes",
+         {{"x.txt", ""}, {"x.vyk", "x\n"}}},
+        {"a container name that links to another file",
+         [](const TTempDir& Dir) {
+             Dir.WriteFile("important.doc", "the user's document\n");
+             fs::create_symlink("important.doc", Dir / "b.vyk");
+             return std::vector<std::string>{Dir.WriteFile("b.txt", "b\n").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "b.vyk is a symbolic link to a file that is not a container; nothing was written there, and the text "
+         "file is kept",
+         {}},
+        {"a container name that leads nowhere",
+         [](const TTempDir& Dir) {
+             fs::create_symlink("elsewhere/b.vyk", Dir / "b.vyk");
+             return std::vector<std::string>{Dir.WriteFile("b.txt", "b\n").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "b.vyk is a symbolic link that leads nowhere",
+         {}},
+        {"a container name that links to a container",
+         [&](const TTempDir& Dir) {
+             fs::create_directory(Dir / "vault");
+             Dir.WriteFile("vault/b.vyk", Container(Dir, "the earlier b\n"));
+             fs::create_symlink("vault/b.vyk", Dir / "b.vyk");
+             return std::vector<std::string>{Dir.WriteFile("b.txt", "b\n").string()};
+         },
+         "encrypt",
+         true,
+         0,
+         "",
+         {{"b.txt", ""}}},
         {"a text behind a link is encrypted, the link not deleted",
          [](const TTempDir& Dir) {
              Dir.WriteFile("real.txt", "where the text is\n");
@@ -243,7 +299,7 @@ TEST_F(CliSafety, SpecialFilesAreRefusedAtOnce)
          "encrypt",
          true,
          1,
-         "n.vyk is a device, not a regular file",
+         "n.vyk is a symbolic link to a device",
          {}},
         {"a FIFO as the container name",
          [&](const TTempDir& Dir) {
@@ -340,9 +396,34 @@ TEST_F(CliSafety, ATextThatGrowsWhileEncryptedIsKept)
     ASSERT_TRUE(Terminal.WaitFor(": 1%")) << Terminal.Shown();
     std::ofstream(Plain, std::ios::app) << "appended\n";
     EXPECT_EQ(Terminal.Finish(), 1);
-    EXPECT_NE(Terminal.Shown().find("changed while it was read"), std::string::npos) << Terminal.Shown();
+    EXPECT_NE(Terminal.Shown().find("container written, but the text file changed"), std::string::npos)
+        << Terminal.Shown();
     EXPECT_EQ(fs::file_size(Plain), (uint64_t{256} << 20) + 9);
     EXPECT_TRUE(fs::exists(Dir / "grows.vyk"));
+}
+
+// A text cut short while it is encrypted gives no container, and the words say so; the earlier
+// container stays byte for byte and the text is not deleted.
+TEST_F(CliSafety, ATextThatShrinksWhileEncryptedGivesNoContainer)
+{
+    TTempDir Dir;
+    const fs::path Plain = Dir / "shrinks.txt";
+    {
+        std::ofstream Create(Plain, std::ios::binary);
+    }
+    fs::resize_file(Plain, uint64_t{256} << 20); // sparse
+    Dir.WriteFile("shrinks.vyk", "the earlier container");
+    TCliOnTerminal Terminal({"encrypt", "--delete", "--password-stdin", Plain.string()});
+    Terminal.Type("pw\n");
+    ASSERT_TRUE(Terminal.WaitFor(": 1%")) << Terminal.Shown();
+    fs::resize_file(Plain, 10);
+    EXPECT_EQ(Terminal.Finish(), 1);
+    EXPECT_NE(Terminal.Shown().find("became shorter while it was read: no container was written"), std::string::npos)
+        << Terminal.Shown();
+    EXPECT_EQ(Terminal.Shown().find("container written"), std::string::npos) << Terminal.Shown();
+    EXPECT_EQ(fs::file_size(Plain), 10u);
+    EXPECT_EQ(ReadFileBytes(Dir / "shrinks.vyk"), "the earlier container");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 2);
 }
 
 // A small file system of its own, where the program is allowed to mount one (as root); unmounted at the end.

@@ -43,6 +43,13 @@ TEST(FailureReason, EachCauseHasItsOwnWords)
         {ccEncrypt, ReportOf(fcCollision), "another file of this run already writes a.vyk"},
         {ccEncrypt, ReportOf(fcSourceChanged), "changed"},
         {ccEncrypt, ReportOf(fcSourceIsLink), "symbolic link"},
+        {ccEncrypt, ReportOf(fcSourceChanged), "container written, but the text file changed"},
+        {ccEncrypt, ReportOf(fcSourceShrank), "no container was written"},
+        {ccEncrypt, ReportOf(fcTargetLink, frTarget, fkRegular), "a.vyk is a symbolic link to a file that is not"},
+        {ccEncrypt, ReportOf(fcTargetLink, frTarget, fkMissing), "a.vyk is a symbolic link that leads nowhere"},
+        {ccEncrypt, ReportOf(fcTargetLink, frTarget, fkFifo), "a.vyk is a symbolic link to a FIFO"},
+        {ccDecrypt, ReportOf(fcNoMemory), "not enough memory"},
+        {ccEncrypt, ReportOf(fcNoMemory), "not enough memory"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Words);
@@ -54,12 +61,28 @@ TEST(FailureReason, EachCauseHasItsOwnWords)
 TEST(FailureReason, EveryCauseHasDistinctWords)
 {
     std::set<std::string> Distinct;
-    for (int Cause = fcNotFound; Cause <= fcCollision; ++Cause) {
+    for (int Cause = fcNotFound; Cause <= fcSameText; ++Cause) {
         const std::string Reason = FailureReason(ccEncrypt, ReportOf(static_cast<TFileCause>(Cause)), "a.vyk");
         EXPECT_NE(Reason, "failed") << Cause;
         Distinct.insert(Reason);
     }
-    EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcCollision - fcNotFound + 1));
+    EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcSameText - fcNotFound + 1));
+}
+
+// A text named twice is told as the same file, with what really became of it.
+TEST(FailureReason, ATextNamedTwiceSaysWhatBecameOfIt)
+{
+    const struct
+    {
+        TTextOutcome Outcome;
+        const char* Words;
+    } Cases[] = {
+        {toDeleted, "the same file as a.txt, named earlier in this run: it was encrypted into a.vyk and deleted"},
+        {toEncrypted, "the same file as a.txt, named earlier in this run: it was encrypted into a.vyk and kept"},
+        {toFailed, "the same file as a.txt, named earlier in this run: it was not encrypted (see above) and is kept"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(SameTextReason("a.txt", "a.vyk", Case.Outcome), Case.Words);
 }
 
 } // namespace

@@ -211,7 +211,7 @@ TEST(ContainerFiles, TargetBehindALinkIsReplacedWhereTheLinkPoints)
 {
     TTempDir Dir;
     const fs::path Source = Dir.WriteFile("a.txt", "abc");
-    const fs::path Real = Dir.WriteFile("real.vyk", "old");
+    const fs::path Real = Dir.WriteFile("real.vyk", std::string("VYK\x54\x59\x6F\x00", 7) + "an older one");
     fs::create_symlink(Real, Dir / "link.vyk");
     EXPECT_EQ(EncryptFileToContainer(S(Source), S(Dir / "link.vyk"), u"pw", nullptr), 3);
     EXPECT_TRUE(fs::is_symlink(Dir / "link.vyk"));
@@ -316,18 +316,25 @@ TEST(ContainerFiles, ProgressSeesTheFileBeingRead)
     EXPECT_EQ(Seen, (std::vector<std::pair<int64_t, int64_t>>{{31, 63}, {47, 63}, {63, 63}}));
 }
 
+// Also a text just short of 2^31 bytes, whose zero-filled body would be 2^31 bytes: no container could
+// give it back.
 TEST(ContainerFiles, TextOfTwoGibibytesIsRefusedWithoutAPartialContainer)
 {
-    TTempDir Dir;
-    const fs::path Source = Dir / "huge.txt";
-    {
-        std::ofstream Create(Source);
+    for (const uint64_t Size : {(uint64_t(1) << 31) - 15, uint64_t(1) << 31}) {
+        SCOPED_TRACE(Size);
+        TTempDir Dir;
+        const fs::path Source = Dir / "huge.txt";
+        {
+            std::ofstream Create(Source);
+        }
+        fs::resize_file(Source, Size); // sparse: costs no disk space
+        const fs::path Target = Dir.WriteFile("huge.vyk", "earlier");
+        TFileReport Report;
+        EXPECT_EQ(EncryptFileToContainer(S(Source), S(Target), u"pw", nullptr, Report), vykErrException);
+        EXPECT_EQ(Report.Cause, fcTooLarge);
+        EXPECT_EQ(ReadFileBytes(Target), "earlier");
+        EXPECT_EQ(FolderNames(Dir.Path()), (std::vector<std::string>{"huge.txt", "huge.vyk"}));
     }
-    fs::resize_file(Source, uint64_t(1) << 31); // sparse: costs no disk space
-    const fs::path Target = Dir.WriteFile("huge.vyk", "earlier");
-    EXPECT_EQ(EncryptFileToContainer(S(Source), S(Target), u"pw", nullptr), vykErrException);
-    EXPECT_EQ(ReadFileBytes(Target), "earlier");
-    EXPECT_EQ(FolderNames(Dir.Path()), (std::vector<std::string>{"huge.txt", "huge.vyk"}));
 }
 
 // Files far larger than memory, made sparse: the header decides the result before the body's size

@@ -5,9 +5,11 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TempDir.h"
@@ -126,25 +128,12 @@ TEST(ContainerSafety, OnlyRegularFilesAreReadOrReplaced)
          frSource, fkDevice},
         {"text is a folder", [](const TTempDir& Dir) { fs::create_directory(Dir / "n.txt"); }, false, frSource,
          fkFolder, vykErrNoSource},
-        {"container name links to /dev/null",
-         [&](const TTempDir& Dir) {
-             Text(Dir);
-             fs::create_symlink("/dev/null", Dir / "n.vyk");
-         },
-         false, frTarget, fkDevice},
         {"container name is a FIFO",
          [&](const TTempDir& Dir) {
              Text(Dir);
              MakeFifo(Dir / "n.vyk");
          },
          false, frTarget, fkFifo},
-        {"container name links to a folder",
-         [&](const TTempDir& Dir) {
-             Text(Dir);
-             fs::create_directory(Dir / "sub");
-             fs::create_symlink(Dir / "sub", Dir / "n.vyk");
-         },
-         false, frTarget, fkFolder},
         {"container to read is a folder", [](const TTempDir& Dir) { fs::create_directory(Dir / "n.vyk"); }, true,
          frSource, fkFolder, vykErrNoSource},
         {"container to read is a FIFO", [](const TTempDir& Dir) { MakeFifo(Dir / "n.vyk"); }, true, frSource, fkFifo},
@@ -235,6 +224,60 @@ TEST(ContainerSafety, ATextThatGrowsWhileItIsReadIsReportedAndKept)
     EXPECT_EQ(ReadFileBytes(Text), std::string(64, 'a') + "appended while encrypting");
 }
 
+// A text that gets shorter while it is read cannot be read to its end: no container is written, the
+// earlier one stays byte for byte, no temporary is left, and the cause says so.
+TEST(ContainerSafety, ATextThatShrinksWhileItIsReadGivesNoContainer)
+{
+    TTempDir Dir;
+    const fs::path Text = Dir.WriteFile("a.txt", std::string(256 * 1024, 'a'));
+    Dir.WriteFile("a.vyk", "the earlier container");
+    bool Cut = false;
+    const TProgressProc CutOnce = [&](TStream&) {
+        if (!Cut)
+            fs::resize_file(Text, 1000);
+        Cut = true;
+        return true;
+    };
+    const auto Before = Snapshot(Dir.Path());
+    TFileReport Report;
+    EXPECT_EQ(EncryptFileToContainer(S(Text), S(Dir / "a.vyk"), u"pw", CutOnce, Report), vykErrTransform);
+    EXPECT_EQ(Report.Cause, fcSourceShrank);
+    auto After = Snapshot(Dir.Path());
+    EXPECT_EQ(After["a.txt"].size(), 1000u);
+    After["a.txt"] = Before.at("a.txt");
+    EXPECT_EQ(After, Before);
+}
+
+// Memory that runs out while a container is decrypted is told as such, not as a read or write error.
+TEST(ContainerSafety, ExhaustedMemoryIsToldAsSuch)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    TTempDir Dir;
+    constexpr int64_t Size = int64_t{768} << 20;
+    const fs::path Path = Dir.WriteFile("big.vyk", std::string("VYK\x54\x59\x6F\x00", 7) + SizeField(Size));
+    fs::resize_file(Path, 15 + Size); // sparse
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+        // Room for the program as it is and a little more, far less than the body.
+        long Pages = 0;
+        std::ifstream("/proc/self/statm") >> Pages;
+        const rlim_t Limit = static_cast<rlim_t>(Pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64u << 20);
+        const rlimit Cap{Limit, Limit};
+        ::setrlimit(RLIMIT_AS, &Cap);
+        TStringList Lines;
+        TFileReport Report;
+        const int64_t Result = DecryptContainerToLines(S(Path), u"pw", Lines, nullptr, Report);
+        ::_exit(Result == vykErrException ? static_cast<int>(Report.Cause) : 255);
+    }
+    int Status = 0;
+    ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+    ASSERT_TRUE(WIFEXITED(Status));
+    EXPECT_EQ(WEXITSTATUS(Status), static_cast<int>(fcNoMemory));
+}
+
 TEST(ContainerSafety, ATextBehindALinkIsEncryptedButTheLinkIsNotDeleted)
 {
     TTempDir Dir;
@@ -299,6 +342,97 @@ TEST(ContainerSafety, DecryptionReportsTheTrueCause)
     }
 }
 
+// A link at the container name is followed only to an existing container; any other link is refused
+// with its own cause, and nothing changes anywhere (here, or where the link leads).
+TEST(ContainerSafety, ALinkAtTheContainerNameLeadsOnlyToAContainer)
+{
+    const std::string Older = std::string("VYK\x54\x59\x6F\x00", 7) + "an older container";
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(const TTempDir&)> Make; // makes n.vyk
+        TFileKind Kind;                            // fkRegular with Followed: the link leads to a container
+        bool Followed = false;
+        const char* Replaced = "";                  // followed: the file that takes the new container
+    };
+    const TCase Cases[] = {
+        {"to a container beside it",
+         [&](const TTempDir& Dir) {
+             Dir.WriteFile("old.vyk", Older);
+             fs::create_symlink("old.vyk", Dir / "n.vyk");
+         },
+         fkRegular, true, "old.vyk"},
+        {"to a container through a second link",
+         [&](const TTempDir& Dir) {
+             fs::create_directory(Dir / "keep");
+             Dir.WriteFile("keep/old.vyk", Older);
+             fs::create_symlink("keep/old.vyk", Dir / "mid.vyk");
+             fs::create_symlink(Dir / "mid.vyk", Dir / "n.vyk");
+         },
+         fkRegular, true, "keep/old.vyk"},
+        {"to another file",
+         [](const TTempDir& Dir) {
+             fs::create_directory(Dir / "victim");
+             Dir.WriteFile("victim/important.doc", "not a container at all");
+             fs::create_symlink("victim/important.doc", Dir / "n.vyk");
+         },
+         fkRegular},
+        {"to a file with the magic but not the tag",
+         [](const TTempDir& Dir) {
+             Dir.WriteFile("other", "VYK\x54\x59\x6F");
+             fs::create_symlink("other", Dir / "n.vyk");
+         },
+         fkRegular},
+        {"to an empty file",
+         [](const TTempDir& Dir) {
+             Dir.WriteFile("empty", "");
+             fs::create_symlink("empty", Dir / "n.vyk");
+         },
+         fkRegular},
+        {"that leads nowhere", [](const TTempDir& Dir) { fs::create_symlink("gone/x.vyk", Dir / "n.vyk"); }, fkMissing},
+        {"to a name not there yet", [](const TTempDir& Dir) { fs::create_symlink("later.vyk", Dir / "n.vyk"); },
+         fkMissing},
+        {"to a folder",
+         [](const TTempDir& Dir) {
+             fs::create_directory(Dir / "sub");
+             fs::create_symlink(Dir / "sub", Dir / "n.vyk");
+         },
+         fkFolder},
+        {"to /dev/null", [](const TTempDir& Dir) { fs::create_symlink("/dev/null", Dir / "n.vyk"); }, fkDevice},
+        {"to a FIFO",
+         [](const TTempDir& Dir) {
+             MakeFifo(Dir / "fifo");
+             fs::create_symlink("fifo", Dir / "n.vyk");
+         },
+         fkFifo},
+        {"in a loop", [](const TTempDir& Dir) { fs::create_symlink("n.vyk", Dir / "n.vyk"); }, fkUnknown},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTempDir Dir;
+        const fs::path Text = Dir.WriteFile("n.txt", "the text");
+        Case.Make(Dir);
+        const auto Before = Snapshot(Dir.Path());
+        TFileReport Report;
+        const int64_t Result = EncryptFileToContainer(S(Text), S(Dir / "n.vyk"), u"pw", nullptr, Report);
+        if (Case.Followed) {
+            EXPECT_EQ(Result, 8);
+            EXPECT_EQ(Report.Cause, fcNone);
+            EXPECT_TRUE(fs::is_symlink(Dir / "n.vyk"));
+            EXPECT_EQ(fs::file_size(Dir / Case.Replaced), 31u);
+            continue;
+        }
+        EXPECT_EQ(Result, vykErrException);
+        EXPECT_EQ(Report.Cause, fcTargetLink);
+        EXPECT_EQ(Report.Role, frTarget);
+        EXPECT_EQ(Report.FoundKind, Case.Kind);
+        EXPECT_EQ(Snapshot(Dir.Path()), Before);
+        if (fs::exists(Dir / "victim")) {
+            EXPECT_EQ(ReadFileBytes(Dir / "victim/important.doc"), "not a container at all");
+        }
+    }
+}
+
 TEST(ContainerSafety, OneBatchNeverWritesOneContainerTwice)
 {
     TTempDir Dir;
@@ -313,6 +447,41 @@ TEST(ContainerSafety, OneBatchNeverWritesOneContainerTwice)
     EXPECT_FALSE(Batch.Claim(S(Dir / "sub/hard.vyk")));
     EXPECT_TRUE(Batch.Claim(S(Dir / "sub/A.vyk")));
     EXPECT_TRUE(Batch.Claim(S(Dir / "a.vyk")));
+}
+
+// A second name of a container is caught also when the first one was replaced in between, as a run
+// replaces it: what a name leads to counts, not the file that happens to be there.
+TEST(ContainerSafety, ALinkToAContainerOfTheRunIsCaughtAfterItWasReplaced)
+{
+    TTempDir Dir;
+    Dir.WriteFile("x.vyk", "earlier");
+    fs::create_symlink("x.vyk", Dir / "y.vyk");
+    fs::create_directory(Dir / "far");
+    fs::create_symlink(Dir / "y.vyk", Dir / "far/z.vyk");
+    TBatchTargets Batch;
+    ASSERT_TRUE(Batch.Claim(S(Dir / "x.vyk")));
+    Dir.WriteFile("new.tmp", "replaced by the run");
+    fs::rename(Dir / "new.tmp", Dir / "x.vyk");
+    EXPECT_FALSE(Batch.Claim(S(Dir / "y.vyk")));
+    EXPECT_FALSE(Batch.Claim(S(Dir / "far/z.vyk")));
+}
+
+// The same text named twice is told apart from two texts that would share a container, also after the
+// first entry deleted it.
+TEST(ContainerSafety, TheSameTextNamedTwiceIsToldAsSuch)
+{
+    TTempDir Dir;
+    const fs::path Text = Dir.WriteFile("a.txt", "once");
+    Dir.WriteFile("a.md", "other");
+    TBatchTargets Batch;
+    const TBatchClaim First = Batch.Claim(S(Text), S(Dir / "a.vyk"));
+    EXPECT_EQ(First.Result, crClaimed);
+    fs::remove(Text);
+    const TBatchClaim Again = Batch.Claim(S(Dir.Path() / "." / "a.txt"), S(Dir.Path() / "." / "a.vyk"));
+    EXPECT_EQ(Again.Result, crSameText);
+    EXPECT_EQ(Again.Earlier, First.Earlier);
+    EXPECT_EQ(Batch.Claim(S(Dir / "a.md"), S(Dir / "a.vyk")).Result, crCollision);
+    EXPECT_EQ(Batch.Claim(S(Dir / "b.txt"), S(Dir / "b.vyk")).Result, crClaimed);
 }
 
 // A name whose container name fits the file system's 255 bytes works, and no temporary file stays.

@@ -171,11 +171,33 @@ TEST(ContainerStreams, FailingDestinationGivesTheRightCode)
     }
 }
 
-TEST(ContainerStreams, SourceOfTwoGibibytesFailsAfterTheHeader)
+// Whatever is encrypted must decrypt: around 2^31 bytes, a text is accepted exactly when the body it
+// gives (zero-filled to whole blocks) is accepted for decryption. A refused text writes nothing at all.
+// Both sources give only their first 64 KiB, so an accepted size ends in a short read.
+TEST(ContainerStreams, EncryptionAndDecryptionShareOneSizeLimit)
 {
-    THugeSource Source(int64_t(1) << 31);
-    TMemoryStream Dest;
-    EXPECT_EQ(EncryptToContainer(Source, "pw", Dest, nullptr), vykErrException);
-    EXPECT_EQ(Dest.GetSize(), 15);
-    EXPECT_EQ(Source.Reads, 0);
+    constexpr int64_t Two31 = int64_t{1} << 31;
+    constexpr int64_t Yields = 64 * 1024;
+    const struct
+    {
+        int64_t PlainSize;
+        bool Accepted;
+    } Cases[] = {
+        {Two31 - 32, true},  {Two31 - 17, true},  {Two31 - 16, true},  {Two31 - 15, false},
+        {Two31 - 1, false},  {Two31, false},      {Two31 + 1, false},  {(int64_t{1} << 32) + 5, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.PlainSize);
+        TZeroStream Text(Case.PlainSize, "", Yields);
+        TMemoryStream Written;
+        const int64_t Encrypted = EncryptToContainer(Text, "pw", Written, nullptr);
+        EXPECT_EQ(Encrypted, Case.Accepted ? vykErrTransform : vykErrException);
+        EXPECT_EQ(Written.GetSize() > 0, Case.Accepted) << "a refused text writes nothing";
+
+        const int64_t Body = (Case.PlainSize + 15) / 16 * 16;
+        TZeroStream Container(15 + Body, Header(Case.PlainSize), Yields);
+        TMemoryStream Plain;
+        const int64_t Decrypted = DecryptFromContainer(Container, "pw", Plain, nullptr);
+        EXPECT_EQ(Decrypted, Case.Accepted ? vykErrTransform : vykErrException);
+    }
 }

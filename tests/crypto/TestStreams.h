@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/MemoryStream.h"
@@ -55,4 +57,39 @@ public:
 
 private:
     int64_t FReportedSize;
+};
+
+// A stream that reports Size bytes and yields Start, then zeros, but only its first Yields bytes in all:
+// enough to tell whether a transform began, without the time or memory of its size.
+class TZeroStream : public TStream
+{
+public:
+    TZeroStream(int64_t Size, std::string Start, int64_t Yields) : FSize(Size), FStart(std::move(Start)), FYields(Yields)
+    {
+    }
+    int64_t Read(void* Buffer, int64_t Count) override
+    {
+        const int64_t Given = std::max<int64_t>(0, std::min({Count, FSize - FPosition, FYields - FPosition}));
+        auto* Out = static_cast<char*>(Buffer);
+        for (int64_t I = 0; I < Given; ++I) {
+            const int64_t At = FPosition + I;
+            Out[I] = At < static_cast<int64_t>(FStart.size()) ? FStart[static_cast<size_t>(At)] : '\0';
+        }
+        FPosition += Given;
+        return Given;
+    }
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override
+    {
+        FPosition = SeekTarget(Offset, Origin, FPosition, FSize);
+        return FPosition;
+    }
+    int64_t GetSize() override { return FSize; }
+    void SetSize(int64_t) override {}
+
+private:
+    int64_t FSize;
+    std::string FStart;
+    int64_t FYields;
+    int64_t FPosition = 0;
 };

@@ -1,15 +1,15 @@
 #include "platform/files/AtomicFile.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <string>
+#include <climits>
+#include <csignal>
 #include <system_error>
 
-#include <climits>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/files/AtomicTemporary.h"
 
 namespace {
 
@@ -24,26 +24,30 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& Target)
     return Target;
 }
 
-std::string UniqueSuffix()
+// Holds back in the calling thread every signal that can be held back while it lives, so that a signal
+// whose default is to end the process cannot do so between placing the file under its temporary name
+// and renaming it (other threads of the process must not take such signals either).
+class TSignalsHeld
 {
-    static std::atomic<unsigned> Counter{0};
-    const auto Ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    char Text[64];
-    std::snprintf(Text, sizeof Text, ".%d-%u-%llx.tmp", static_cast<int>(::getpid()), Counter++,
-                  static_cast<unsigned long long>(Ticks) & 0xFFFFFFu);
-    return Text;
-}
+public:
+    TSignalsHeld()
+    {
+        sigset_t All;
+        sigfillset(&All);
+        FHeld = ::pthread_sigmask(SIG_BLOCK, &All, &FBefore) == 0;
+    }
+    ~TSignalsHeld()
+    {
+        if (FHeld)
+            ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr);
+    }
+    TSignalsHeld(const TSignalsHeld&) = delete;
+    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
 
-// ".name.vyk.<unique>.tmp" where that fits the file system's name limit; a name near the limit gets
-// a short one, so that every name that fits can be written.
-std::filesystem::path TemporaryName(const std::filesystem::path& Target)
-{
-    const std::string Suffix = UniqueSuffix();
-    std::string Name = "." + Target.filename().native() + Suffix;
-    if (Name.size() > NAME_MAX)
-        Name = ".vyk" + Suffix;
-    return Target.parent_path() / Name;
-}
+private:
+    sigset_t FBefore{};
+    bool FHeld = false;
+};
 
 // A name that fits: the final name must be no longer than the file system allows.
 bool NameFits(const std::filesystem::path& Target)
@@ -56,7 +60,7 @@ template <typename TCreate> void CreateWithTemporaryName(const std::filesystem::
 {
     for (int Attempt = 0;; ++Attempt) {
         try {
-            Create(TemporaryName(Target));
+            Create(TemporaryNameFor(Target));
             return;
         } catch (const EFOpenError& Error) {
             if (Error.ErrorCode() != EEXIST || Attempt >= 100)
@@ -72,6 +76,7 @@ TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& Target, bool A
 {
     if (!NameFits(FTarget))
         throw EFOpenError("name too long: " + FTarget.string(), ENAMETOOLONG);
+    RemoveStaleTemporaries(FTarget.parent_path());
     if (AllowUnnamed)
         FStream = TFileStream::CreateUnnamed(FTarget.parent_path());
     if (!FStream)
@@ -116,7 +121,9 @@ bool TAtomicFileWriter::Commit()
 }
 
 // A missing target takes the name directly. A present one is replaced by a rename, which is atomic;
-// a hard link cannot replace a name, so the file gets a short temporary name first.
+// a hard link cannot replace a name, so the file gets a temporary name first, and the rename follows at
+// once with signals held back. Only a kill that cannot be held back (or a power cut) can leave the
+// temporary behind; the next writer into the folder removes it.
 bool TAtomicFileWriter::PlaceUnnamed()
 {
     if (FStream->LinkAs(FTarget)) {
@@ -128,8 +135,9 @@ bool TAtomicFileWriter::PlaceUnnamed()
         FError = errno;
         return false;
     }
+    const TSignalsHeld Held;
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
-        const std::filesystem::path Name = TemporaryName(FTarget);
+        const std::filesystem::path Name = TemporaryNameFor(FTarget);
         if (FStream->LinkAs(Name)) {
             FTemporary = Name;
             return PlaceNamed();
@@ -141,13 +149,14 @@ bool TAtomicFileWriter::PlaceUnnamed()
     return false;
 }
 
+// Renamed before it is closed: the file is synced, and its lock tells any other writer that it is not
+// left over until it has its name.
 bool TAtomicFileWriter::PlaceNamed()
 {
-    if (!FStream->Close()) {
+    if (!FStream->Flush()) {
         FError = FStream->FailError() != 0 ? FStream->FailError() : EIO;
         return false;
     }
-    FStream.reset();
     if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) {
         FError = errno;
         ::unlink(FTemporary.c_str());
@@ -155,6 +164,8 @@ bool TAtomicFileWriter::PlaceNamed()
         return false;
     }
     FTemporary.clear();
+    (void)FStream->Close(); // synced before; nothing is left to write
+    FStream.reset();
     return true;
 }
 

@@ -9,8 +9,10 @@
 // killed write leaves any earlier file of that name intact and no partial file behind.
 //
 // The file is created without a name (O_TMPFILE) where the file system allows it: a process killed
-// half-way then leaves nothing at all. Elsewhere it is written under a short hidden temporary name
-// beside the target. A target that is a symbolic link is replaced where the link points.
+// half-way then leaves nothing at all. Elsewhere it is written under a hidden temporary name beside the
+// target (AtomicTemporary.h). Only a kill that cannot be held back, in the instant between naming the
+// file and renaming it, leaves such a temporary; the next writer into that folder removes it. A target
+// that is a symbolic link is replaced where the link points.
 class TAtomicFileWriter
 {
 public:

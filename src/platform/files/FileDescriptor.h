@@ -19,6 +19,13 @@ public:
     // Closes now. False when close reported an error: data written may not have reached the file.
     // The descriptor is gone either way (retrying a close on Linux could close somebody else's file).
     [[nodiscard]] bool Close() noexcept;
+    // Gives the descriptor up without closing it; the caller owns it now.
+    [[nodiscard]] int Release() noexcept
+    {
+        const int Descriptor = FDescriptor;
+        FDescriptor = -1;
+        return Descriptor;
+    }
 
 private:
     int FDescriptor = -1;

@@ -82,6 +82,8 @@ std::unique_ptr<TFileStream> TFileStream::CreateUnnamed(const std::filesystem::p
             return nullptr;
         RaiseOpenError(Where, errno);
     }
+    // Locked like any exclusive file, so that once it has a temporary name it is not taken for a leftover.
+    (void)::flock(Handle, LOCK_EX | LOCK_NB);
     return std::unique_ptr<TFileStream>(new TFileStream(Handle, true));
 }
 

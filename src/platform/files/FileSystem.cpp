@@ -1,6 +1,8 @@
 #include "platform/files/FileSystem.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <system_error>
 
 #include <fcntl.h>
@@ -48,6 +50,16 @@ bool ForceDirectories(const std::filesystem::path& Path)
     std::error_code Error;
     std::filesystem::create_directories(Path, Error);
     return DirectoryExists(Path);
+}
+
+std::optional<std::filesystem::path> FinalPath(const std::filesystem::path& Path)
+{
+    if (Path.empty())
+        return std::nullopt;
+    const std::unique_ptr<char, decltype(&std::free)> Resolved(::realpath(Path.c_str(), nullptr), &std::free);
+    if (!Resolved)
+        return std::nullopt;
+    return std::filesystem::path(Resolved.get());
 }
 
 std::optional<TFileIdentity> GetFileIdentity(const std::filesystem::path& Path)

@@ -26,6 +26,10 @@ struct TFileIdentity
     bool operator==(const TFileIdentity&) const = default;
 };
 
+// Path with every symbolic link resolved, its own last name included; empty when that fails (e.g. a
+// link that leads nowhere).
+std::optional<std::filesystem::path> FinalPath(const std::filesystem::path& Path);
+
 // The identity of the file at Path, following symbolic links; empty when nothing is there.
 std::optional<TFileIdentity> GetFileIdentity(const std::filesystem::path& Path);
 
