@@ -162,8 +162,9 @@ int DecryptStreaming(const TCliArguments& Arguments, const String& Password, con
         return CliExitFailure;
     }
     if (FillIgnored) {
-        ReportFailure(Output, File, "the last block did not decrypt to its zero fill: it is damaged, or the "
-                                    "password is wrong and all of the text is garbage");
+        ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File));
+        ReportFailure(Output, File, "the text was written anyway: with the right password only its last block "
+                                    "is damaged, with a wrong one all of it is garbage");
         return CliExitFailure;
     }
     return CliExitSuccess;

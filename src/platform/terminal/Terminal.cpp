@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -111,6 +113,35 @@ void WriteAll(int Fd, const std::string& Text)
     }
 }
 
+// The signals that end or pause a read, held back except while it waits, so that one arriving just
+// before the wait cannot be missed: the wait itself lets them in (ppoll), and the flags are looked at
+// before every wait.
+class TSignalsHeldBack
+{
+public:
+    TSignalsHeldBack()
+    {
+        sigset_t Held;
+        sigemptyset(&Held);
+        for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
+            sigaddset(&Held, Signal);
+        pthread_sigmask(SIG_BLOCK, &Held, &FBefore);
+    }
+    ~TSignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &FBefore, nullptr); }
+    TSignalsHeldBack(const TSignalsHeldBack&) = delete;
+    TSignalsHeldBack& operator=(const TSignalsHeldBack&) = delete;
+
+    // Waits until Fd has input or a signal arrives; false on a signal.
+    bool WaitForInput(int Fd) const
+    {
+        pollfd Poll{Fd, POLLIN, 0};
+        return ppoll(&Poll, 1, nullptr, &FBefore) >= 0 || errno != EINTR;
+    }
+
+private:
+    sigset_t FBefore;
+};
+
 // Reads up to the first LF. Line's buffer is reserved up front so that no copy of a secret is left
 // behind in freed memory by a reallocation. While Quiet is given, a quit or stop signal ends the read
 // with StopSignal set, and a continue turns echo off again.
@@ -119,24 +150,24 @@ TLineReadResult ReadLine(int Fd, std::string& Line, const TEchoOff* Quiet = null
     Line.clear();
     Line.reserve(MaxSecretLineBytes + 1);
     bool AnyByte = false;
+    const TSignalsHeldBack Held;
     for (;;) {
         if (InterruptRequested())
             return lrInterrupted;
+        const int Signal = PromptSignal.exchange(0);
+        if (Quiet != nullptr && Signal == SIGCONT)
+            Quiet->Reapply();
+        else if (Quiet != nullptr && Signal != 0 && StopSignal != nullptr) {
+            *StopSignal = Signal;
+            return lrFailed;
+        }
+        if (!Held.WaitForInput(Fd))
+            continue;
         char Byte = 0;
-        ssize_t Got = read(Fd, &Byte, 1);
+        const ssize_t Got = read(Fd, &Byte, 1);
         if (Got < 0) {
-            if (errno == EINTR) {
-                if (InterruptRequested())
-                    return lrInterrupted;
-                const int Signal = PromptSignal.exchange(0);
-                if (Quiet != nullptr && Signal == SIGCONT)
-                    Quiet->Reapply();
-                else if (Quiet != nullptr && Signal != 0 && StopSignal != nullptr) {
-                    *StopSignal = Signal;
-                    return lrFailed;
-                }
+            if (errno == EINTR || errno == EAGAIN)
                 continue;
-            }
             return lrFailed;
         }
         if (Got == 0)
