@@ -260,7 +260,10 @@ TEST_F(CliStream, KeepsSignalsThatWereIgnoredAtStart)
     kill(Pid, SIGHUP);
     kill(Pid, SIGINT);
     usleep(100 * 1000);
-    ASSERT_EQ(write(Input.Write, "pw\n", 3), 3);
+    // A program that ended on them has closed the pipe; that must fail the test, not end it.
+    const auto PreviousPipeAction = signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(write(Input.Write, "pw\n", 3), 3);
+    signal(SIGPIPE, PreviousPipeAction);
     Input.CloseWrite();
     EXPECT_EQ(WaitForExit(Pid), 0) << ReadFileBytes(Scratch / "err");
     EXPECT_EQ(ReadFileBytes(Scratch / "out"), "still here\n");
