@@ -122,6 +122,9 @@ TStreamOutcome WriteOut(const TCliArguments& Arguments, TContainerReader& Reader
 // damage it and put its text on disk.
 std::string OutputRefusal(const std::optional<TFileIdentity>& Container)
 {
+    // Closed, the container itself could come to stand where standard output belongs.
+    if (StandardOutputClosed())
+        return "standard output is closed; nothing was written";
     const TFileStatus Out = StandardOutputStatus();
     if (Container && Out.Kind == fkRegular && Out.Identity == *Container)
         return "standard output is the container itself; nothing was written";
@@ -154,8 +157,9 @@ int DecryptStreaming(const TCliArguments& Arguments, const String& Password, con
         ReportFailure(Output, File, AbortedReason);
         return InterruptedExitStatus();
     case soReadFailed:
-        ReportFailure(Output, File, "the container changed or could not be read while it was decrypted; "
-                                    "the text written is incomplete");
+        ReportFailure(Output, File,
+                      "the container changed or could not be read while it was decrypted; "
+                      "the text written is incomplete");
         return CliExitFailure;
     case soWriteFailed:
         ReportFailure(Output, File, "cannot write the text to standard output");
@@ -163,8 +167,9 @@ int DecryptStreaming(const TCliArguments& Arguments, const String& Password, con
     }
     if (FillIgnored) {
         ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File));
-        ReportFailure(Output, File, "the text was written anyway: with the right password only its last block "
-                                    "is damaged, with a wrong one all of it is garbage");
+        ReportFailure(Output, File,
+                      "the text was written anyway: with the right password only its last block "
+                      "is damaged, with a wrong one all of it is garbage");
         return CliExitFailure;
     }
     return CliExitSuccess;

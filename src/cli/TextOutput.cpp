@@ -113,10 +113,9 @@ TTextEncoding TTextEncodingScan::Encoding() const
 }
 
 TTextWriter::TTextWriter(std::ostream& Out, TTextEncoding Encoding)
-    : FOut(Out), FEncoding(Encoding),
-      FMarkLeft(Encoding == teUtf8Bom                                ? Utf8Mark.size()
-                : Encoding == teUtf16LE || Encoding == teUtf16BE ? Utf16LEMark.size()
-                                                                     : 0)
+    : FOut(Out), FEncoding(Encoding), FMarkLeft(Encoding == teUtf8Bom                            ? Utf8Mark.size()
+                                                : Encoding == teUtf16LE || Encoding == teUtf16BE ? Utf16LEMark.size()
+                                                                                                 : 0)
 {
 }
 

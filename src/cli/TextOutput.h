@@ -14,12 +14,12 @@
 // decides (TTextEncodingScan), and a second one converts (TTextWriter). Neither holds more than a piece.
 
 enum TTextEncoding {
-    teUtf8Bom,       // mark EF BB BF; malformed bytes become U+FFFD
-    teUtf8,          // no mark, all well-formed
-    teUtf8CutAtEnd,  // no mark, well-formed but for a character cut at the end, which becomes U+FFFD
-    teAnsi,          // no mark, not UTF-8: Windows-1252
-    teUtf16LE,       // mark FF FE
-    teUtf16BE,       // mark FE FF
+    teUtf8Bom,      // mark EF BB BF; malformed bytes become U+FFFD
+    teUtf8,         // no mark, all well-formed
+    teUtf8CutAtEnd, // no mark, well-formed but for a character cut at the end, which becomes U+FFFD
+    teAnsi,         // no mark, not UTF-8: Windows-1252
+    teUtf16LE,      // mark FF FE
+    teUtf16BE,      // mark FE FF
 };
 
 class TTextEncodingScan
@@ -69,10 +69,10 @@ private:
 
     std::ostream& FOut;
     TTextEncoding FEncoding;
-    size_t FMarkLeft;          // bytes of the mark still to drop
-    bool FAfterCr = false;     // a CR ended the last line: an LF right after it belongs to it
-    bool FLineOpen = false;    // text since the last line end
-    std::string FCarry;        // UTF-8 sequence or odd UTF-16 byte cut by the end of a piece
-    std::u16string FUnits;     // UTF-16 units of the current stretch
-    std::string FConverted;    // output waiting to be written
+    size_t FMarkLeft;       // bytes of the mark still to drop
+    bool FAfterCr = false;  // a CR ended the last line: an LF right after it belongs to it
+    bool FLineOpen = false; // text since the last line end
+    std::string FCarry;     // UTF-8 sequence or odd UTF-16 byte cut by the end of a piece
+    std::u16string FUnits;  // UTF-16 units of the current stretch
+    std::string FConverted; // output waiting to be written
 };

@@ -167,12 +167,11 @@ TEST(CliArguments, AcceptsOptionsAroundTheCommandAndNamesAfterTheDoubleDash)
 TEST(CliArguments, HelpListsEveryCommandOptionAndExitStatus)
 {
     std::string Help = CliUsageText();
-    for (const char* Expected :
-         {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] FILE...\n",
-          "       kelbraxo-cli decrypt [--raw] [--ignore-fill-check] [--password-stdin] FILE\n",
-          "       kelbraxo-cli --help | --version\n", "--raw ", "--delete ", "--password-stdin ", "--version ",
-          "gives back the original", "--ignore-fill-check ", "the exit status stays 1",
-          "2 for a wrong command line", "130 for Ctrl-C"})
+    for (const char* Expected : {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] FILE...\n",
+                                 "       kelbraxo-cli decrypt [--raw] [--ignore-fill-check] [--password-stdin] FILE\n",
+                                 "       kelbraxo-cli --help | --version\n", "--raw ", "--delete ", "--password-stdin ",
+                                 "--version ", "gives back the original", "--ignore-fill-check ",
+                                 "the exit status stays 1", "2 for a wrong command line", "130 for Ctrl-C"})
         EXPECT_NE(Help.find(Expected), std::string::npos) << Expected << "\n" << Help;
     EXPECT_EQ(Help.find("SURPLUS"), std::string::npos) << Help;
 }

@@ -28,6 +28,7 @@ struct TLaunch
     int OutputFlags = O_WRONLY;
     int OutputFd = -1;
     std::string ErrorPath = "/dev/null";
+    bool OutputClosed = false;
     std::vector<int> Ignored;
     rlim_t AddressSpace = RLIM_INFINITY;
 };
@@ -50,6 +51,8 @@ pid_t Launch(const TLaunch& Plan)
     const int Err = open(Plan.ErrorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (Plan.Input < 0 || Out < 0 || Err < 0 || dup2(Plan.Input, 0) < 0 || dup2(Out, 1) < 0 || dup2(Err, 2) < 0)
         _exit(126);
+    if (Plan.OutputClosed)
+        close(1);
     execv(CliBinary(), Argv.data());
     _exit(127);
 }
@@ -119,10 +122,14 @@ TEST_F(CliStream, RefusesToWriteOntoTheContainerItReads)
         const char* Name;
         fs::path Output;
         int Flags;
+        const char* Reason;
     } Cases[] = {
-        {">> container", File, O_WRONLY | O_APPEND},
-        {"1<> container", File, O_RDWR},
-        {">> another name of it", Dir / "other-name.vyk", O_WRONLY | O_APPEND},
+        {">> container", File, O_WRONLY | O_APPEND, "standard output is the container itself"},
+        {"1<> container", File, O_RDWR, "standard output is the container itself"},
+        {">> another name of it", Dir / "other-name.vyk", O_WRONLY | O_APPEND,
+         "standard output is the container itself"},
+        // The container, opened first, would take the closed output's place.
+        {"closed", "", O_WRONLY, "standard output is closed"},
     };
     for (const auto& Case : Cases)
         for (const bool Raw : {true, false}) {
@@ -133,13 +140,13 @@ TEST_F(CliStream, RefusesToWriteOntoTheContainerItReads)
             if (Raw)
                 Plan.Args.insert(Plan.Args.begin() + 1, "--raw");
             Plan.Input = Input;
-            Plan.OutputPath = Case.Output;
+            Plan.OutputPath = Case.Output.empty() ? "/dev/null" : Case.Output.string();
+            Plan.OutputClosed = Case.Output.empty();
             Plan.OutputFlags = Case.Flags;
             Plan.ErrorPath = Scratch / "err";
             EXPECT_EQ(WaitForExit(Launch(Plan)), 1);
             close(Input);
-            EXPECT_NE(ReadFileBytes(Scratch / "err").find("standard output is the container itself"),
-                      std::string::npos)
+            EXPECT_NE(ReadFileBytes(Scratch / "err").find(Case.Reason), std::string::npos)
                 << ReadFileBytes(Scratch / "err");
             EXPECT_EQ(ReadFileBytes(File), Before);
         }

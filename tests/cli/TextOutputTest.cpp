@@ -103,26 +103,37 @@ std::vector<TTextCase> Texts()
         {"ends with CR LF", "line\r\n"},
         {"only line ends", "\n\r\n\r\r"},
         {"NUL bytes", std::string("a\0b\0\n\0", 6)},
-        {"German UTF-8", "Gr\xC3\xBC\xC3\x9F""e\r\nStra\xC3\x9F""e \xE2\x82\xAC \xF0\x9F\x98\x80\n"},
-        {"Windows-1252", "Gr\xFC\xDF""e\r\n\x80 \x81\x8D\x8F\x90\x9D \xE9t\xE9\n"},
-        {"UTF-8 then one bad byte at the end", "Gr\xC3\xBC\xC3\x9F""e\n\xFF"},
-        {"UTF-8 cut inside its last character", "Gr\xC3\xBC\xC3\x9F""e \xE2\x82"},
+        {"German UTF-8", "Gr\xC3\xBC\xC3\x9F"
+                         "e\r\nStra\xC3\x9F"
+                         "e \xE2\x82\xAC \xF0\x9F\x98\x80\n"},
+        {"Windows-1252", "Gr\xFC\xDF"
+                         "e\r\n\x80 \x81\x8D\x8F\x90\x9D \xE9t\xE9\n"},
+        {"UTF-8 then one bad byte at the end", "Gr\xC3\xBC\xC3\x9F"
+                                               "e\n\xFF"},
+        {"UTF-8 cut inside its last character", "Gr\xC3\xBC\xC3\x9F"
+                                                "e \xE2\x82"},
         {"UTF-8 cut after a line end", "\xC3\xBC\n\xF0\x9F\x98"},
         {"ASCII cut inside its last character", "abc\xE2\x82"},
         {"only a cut character", "\xE2\x82"},
         {"cut character before a line end", "\xC3\xBC\xE2\x82\nx"},
         {"UTF-8 mark only", "\xEF\xBB\xBF"},
         {"UTF-8 mark, half of it", "\xEF\xBB"},
-        {"UTF-8 mark and text", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F""e\r\nx"},
-        {"UTF-8 mark and bad bytes", "\xEF\xBB\xBF""a\xE2\x82\nb\xFF\xC0\xAF\r\xED\xA0\x80z\xF4\x90\x80\x80\xE2\x82"},
-        {"UTF-8 mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF""a"},
+        {"UTF-8 mark and text", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+                                "e\r\nx"},
+        {"UTF-8 mark and bad bytes", "\xEF\xBB\xBF"
+                                     "a\xE2\x82\nb\xFF\xC0\xAF\r\xED\xA0\x80z\xF4\x90\x80\x80\xE2\x82"},
+        {"UTF-8 mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF"
+                             "a"},
         {"overlong and surrogate forms", "a\xC0\xAF\xED\xA0\x80\xE0\x80\x80z"},
         {"UTF-16 LE mark only", "\xFF\xFE"},
         {"UTF-16 LE", "\xFF\xFE" + Utf16LE(u"Gr\u00FC\u00DFe\r\nline\rthree\n\U0001F600 end")},
-        {"UTF-16 LE lone surrogates", "\xFF\xFE" + Utf16LE(u"a\xD800\nb\xDC00" "c\xD83D\r\n\xDE00" "d\xD83D")},
+        {"UTF-16 LE lone surrogates", "\xFF\xFE" + Utf16LE(u"a\xD800\nb\xDC00"
+                                                           "c\xD83D\r\n\xDE00"
+                                                           "d\xD83D")},
         {"UTF-16 LE odd last byte", "\xFF\xFE" + Utf16LE(u"ab\n") + "x"},
         {"UTF-16 BE", "\xFE\xFF" + Utf16BE(u"Gr\u00FC\u00DFe\r\n\U0001F600\r")},
-        {"UTF-16 BE odd byte only", "\xFE\xFF" "x"},
+        {"UTF-16 BE odd byte only", "\xFE\xFF"
+                                    "x"},
     };
 }
 
@@ -142,8 +153,9 @@ TEST(TextOutput, StreamsEveryTextAsTheListPrintsIt)
 // Random texts from characters that make the rules meet at piece boundaries, in random pieces.
 TEST(TextOutput, RandomTextsInRandomPiecesMatch)
 {
-    const std::vector<std::string> Parts = {"a", "\r", "\n", "\r\n", "\xC3\xBC", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                            "\xE2\x82", "\xFF", "\x80", "\xEF\xBB\xBF", "\xD8\x3D", "\x00", "\xDE"};
+    const std::vector<std::string> Parts = {
+        "a",        "\r",   "\n",   "\r\n",         "\xC3\xBC", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+        "\xE2\x82", "\xFF", "\x80", "\xEF\xBB\xBF", "\xD8\x3D", "\x00",         "\xDE"};
     std::mt19937 Random(7);
     for (int Round = 0; Round < 400; ++Round) {
         std::string Bytes;

@@ -81,8 +81,7 @@ public:
             Action.sa_flags = 0; // no SA_RESTART: the read must return
             // A signal the program was started with ignored stays ignored.
             FInstalled[Index] = sigaction(Handled[Index], nullptr, &FSaved[Index]) == 0 &&
-                                FSaved[Index].sa_handler != SIG_IGN &&
-                                sigaction(Handled[Index], &Action, nullptr) == 0;
+                                FSaved[Index].sa_handler != SIG_IGN && sigaction(Handled[Index], &Action, nullptr) == 0;
         }
     }
     ~TPromptSignals()
@@ -244,6 +243,11 @@ TLineReadResult ReadSecretFromStandardInput(std::string& Line)
 TFileStatus StandardOutputStatus()
 {
     return GetHandleStatus(STDOUT_FILENO);
+}
+
+bool StandardOutputClosed()
+{
+    return fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF;
 }
 
 TLineReadResult ReadLineFromStandardInput(std::string& Line)

@@ -34,6 +34,9 @@ bool StandardInputIsTerminal();
 
 // What standard output is (kind and identity), to tell whether it is a file that is being read.
 TFileStatus StandardOutputStatus();
+// True when the program was started with standard output closed: the next file opened would take its
+// place.
+bool StandardOutputClosed();
 
 // Reads the first line of standard input one byte at a time, so nothing after it is consumed.
 // A line ends at LF; a CR right before it is dropped as well. Input that ends without a line end
