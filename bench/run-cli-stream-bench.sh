@@ -47,9 +47,17 @@ open(sys.argv[2], "wb").write(b"".join(lines))
 PY
 repeat_to() { # repeat_to BYTES FILE: chunk.txt repeated, cut at the last line end before BYTES
     while cat "$WORK/chunk.txt"; do :; done | head -c "$1" >"$2" || true
+    python3 - "$2" <<'PY'
+import os, sys
+size = os.path.getsize(sys.argv[1])
+with open(sys.argv[1], "rb+") as text:
+    text.seek(max(0, size - 4096))
+    tail = text.read()
+    text.truncate(size - len(tail) + tail.rindex(b"\n") + 1)
+PY
 }
 repeat_to $((BIG_MIB * MiB)) "$WORK/big.txt"
-head -c $((SMALL_MIB * MiB)) "$WORK/big.txt" >"$WORK/small.txt"
+repeat_to $((SMALL_MIB * MiB)) "$WORK/small.txt"
 tr -d '\n' <"$WORK/big.txt" >"$WORK/oneline.txt"
 printf 'pw\n' >"$WORK/pw"
 "$CLI" encrypt --password-stdin "$WORK/big.txt" "$WORK/small.txt" "$WORK/oneline.txt" <"$WORK/pw"
