@@ -35,6 +35,9 @@ constexpr const char* DeleteHelp = "delete each text file once its container is 
 constexpr const char* RawHelp = "print the bytes exactly as they were encrypted (byte-order\n"
                                 "mark, line ends and encoding untouched), so that redirecting\n"
                                 "them into a file gives back the original";
+constexpr const char* IgnoreFillHelp = "write the text even when the zero fill of its last block says\n"
+                                       "\"wrong password\": with the right password that block is\n"
+                                       "damaged and the rest is intact; the exit status stays 1";
 constexpr const char* PasswordStdinHelp = "take the password from the first line of standard input\n"
                                           "instead of asking on the terminal";
 
@@ -52,7 +55,7 @@ struct TCliParser
     TCliParser()
     {
         App.formatter(std::make_shared<TCliFormatter>());
-        App.get_formatter()->column_width(22);
+        App.get_formatter()->column_width(25);
         App.get_formatter()->label("Positionals", "Arguments");
         App.set_help_flag("-h,--help", "show this help");
         App.set_version_flag("--version", CliVersionText, "show the version");
@@ -66,6 +69,7 @@ struct TCliParser
         App.add_flag("--delete", Parsed.DeleteAfterEncrypt)->group("");
         App.add_flag("--raw", Parsed.Raw)->group("");
         App.add_flag("--password-stdin", Parsed.PasswordFromStdin)->group("");
+        App.add_flag("--ignore-fill-check", Parsed.IgnoreFillCheck)->group("");
 
         Encrypt = App.add_subcommand("encrypt", "write each FILE's container beside it, its extension\n"
                                                 "replaced by .vyk");
@@ -76,6 +80,7 @@ struct TCliParser
         Decrypt = App.add_subcommand("decrypt", "print the text of the container FILE on standard output as\n"
                                                 "UTF-8; nothing is written to disk");
         Decrypt->add_flag("--raw", Parsed.Raw, RawHelp);
+        Decrypt->add_flag("--ignore-fill-check", Parsed.IgnoreFillCheck, IgnoreFillHelp);
         Decrypt->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
         Decrypt->add_option("FILE", Parsed.Files, "the container to decrypt")
             ->type_name("")
@@ -152,6 +157,8 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
         Parsed.Command = ccEncrypt;
         if (Parsed.Raw)
             return Failure("--raw applies to decrypt only");
+        if (Parsed.IgnoreFillCheck)
+            return Failure("--ignore-fill-check applies to decrypt only");
         if (Parsed.Files.empty())
             return Failure("encrypt needs at least one file");
     } else if (Parser.Decrypt->parsed()) {

@@ -13,6 +13,7 @@ struct TCliArguments
     bool DeleteAfterEncrypt = false;
     bool PasswordFromStdin = false;
     bool Raw = false; // decrypt: the plain bytes as they were encrypted, not the text as UTF-8
+    bool IgnoreFillCheck = false; // decrypt: write the text even where the last block's fill tells a wrong password
     std::vector<std::string> Files;
 };
 

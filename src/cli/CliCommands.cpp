@@ -2,18 +2,21 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "cli/ContainerPath.h"
+#include "cli/DecryptStream.h"
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
 #include "crypto/Container.h"
-#include "platform/files/MemoryStream.h"
-#include "platform/memory/SecureWipe.h"
+#include "crypto/ContainerReader.h"
+#include "platform/files/FileSystem.h"
 #include "platform/terminal/Signals.h"
-#include "util/StringList.h"
+#include "platform/terminal/Terminal.h"
 #include "util/Unicode.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +62,9 @@ TProgressProc ProcOf(const std::unique_ptr<TProgressLine>& Progress)
 {
     return Progress ? Progress->Proc() : TProgressProc();
 }
+
+constexpr const char* WrongFillHint =
+    "if the password is right, the container's last block is damaged; --ignore-fill-check writes the text anyway";
 
 std::string ReasonFor(TCliCommand Command, TFileCause Cause, const std::string& ContainerName)
 {
@@ -137,49 +143,70 @@ bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& 
     return true;
 }
 
-// The lines as UTF-8, each followed by LF, handed to Out in large pieces.
-void WriteLines(const TStringList& Lines, std::ostream& Out)
+// The container's text, or for --raw its bytes, piece by piece onto standard output.
+TStreamOutcome WriteOut(const TCliArguments& Arguments, TContainerReader& Reader, const TCliOutput& Output)
 {
-    constexpr size_t PieceSize = 64 * 1024;
-    std::string Piece;
-    Piece.reserve(2 * PieceSize);
-    for (int Index = 0; Index < Lines.Count(); ++Index) {
-        const std::string_view Line = Lines.Utf8(Index);
-        // Only UTF-16 text can hold a lone surrogate; it is printed as U+FFFD.
-        if (HasSurrogateForms(Line))
-            Piece += StringToUtf8(Lines[Index]);
-        else
-            Piece += Line;
-        Piece += '\n';
-        if (Piece.size() >= PieceSize) {
-            Out.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
-            Piece.resize(0);
-        }
-    }
-    Out.write(Piece.data(), static_cast<std::streamsize>(Piece.size()));
-    WipeSecret(Piece);
-    Out.flush();
+    auto Progress = ProgressFor(Output, Arguments.Files.front());
+    return Arguments.Raw ? StreamPlainBytes(Reader, Output.Out, ProcOf(Progress))
+                         : StreamText(Reader, Output.Out, ProcOf(Progress));
 }
 
-// Decrypts File into Lines or, for --raw, into Plain.
-int64_t DecryptFor(const TCliArguments& Arguments, const String& Password, const TProgressProc& Progress,
-                   TStringList& Lines, TMemoryStream& Plain, TFileReport& Report)
+// Why a container may not be written out at all, or empty. Output onto the container itself would
+// damage it and put its text on disk.
+std::string OutputRefusal(const std::optional<TFileIdentity>& Container)
 {
-    const String Path = EnginePath(Arguments.Files.front());
-    return Arguments.Raw ? DecryptContainerToBytes(Path, Password, Plain, Progress, Report)
-                         : DecryptContainerToLines(Path, Password, Lines, Progress, Report);
+    // Closed, the container itself could come to stand where standard output belongs.
+    if (StandardOutputClosed())
+        return "standard output is closed; nothing was written";
+    const TFileStatus Out = StandardOutputStatus();
+    if (Container && Out.Kind == fkRegular && Out.Identity == *Container)
+        return "standard output is the container itself; nothing was written";
+    return {};
 }
 
-// The plain bytes of --raw, wiped on every way out.
-struct TWipedBytes
+int DecryptStreaming(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
 {
-    TMemoryStream Stream;
-    ~TWipedBytes()
-    {
-        if (Stream.Memory() != nullptr)
-            SecureWipe(Stream.Memory(), static_cast<size_t>(Stream.GetSize()));
+    const std::string& File = Arguments.Files.front();
+    TContainerReader Reader;
+    TFileReport Report;
+    const TFileCause Cause = Reader.Open(EnginePath(File), Password, Report);
+    const bool FillIgnored = Cause == fcWrongPassword && Arguments.IgnoreFillCheck;
+    // A cut body or a wrong password shows nothing: part of a text, or garbage, is no text.
+    if (Cause != fcNone && !FillIgnored) {
+        ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File));
+        if (Cause == fcWrongPassword)
+            ReportFailure(Output, File, WrongFillHint);
+        return CliExitFailure;
     }
-};
+    if (std::string Refusal = OutputRefusal(Reader.Identity()); !Refusal.empty()) {
+        ReportFailure(Output, File, Refusal);
+        return CliExitFailure;
+    }
+
+    switch (WriteOut(Arguments, Reader, Output)) {
+    case soDone:
+        break;
+    case soInterrupted:
+        ReportFailure(Output, File, AbortedReason);
+        return InterruptedExitStatus();
+    case soReadFailed:
+        ReportFailure(Output, File,
+                      "the container changed or could not be read while it was decrypted; "
+                      "the text written is incomplete");
+        return CliExitFailure;
+    case soWriteFailed:
+        ReportFailure(Output, File, "cannot write the text to standard output");
+        return CliExitFailure;
+    }
+    if (FillIgnored) {
+        ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File));
+        ReportFailure(Output, File,
+                      "the text was written anyway: with the right password only its last block "
+                      "is damaged, with a wrong one all of it is garbage");
+        return CliExitFailure;
+    }
+    return CliExitSuccess;
+}
 
 } // namespace
 
@@ -203,6 +230,15 @@ int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCl
     return AllDone ? CliExitSuccess : CliExitFailure;
 }
 
+bool RefuseOutputOntoContainer(const TCliArguments& Arguments, const TCliOutput& Output)
+{
+    const std::string& File = Arguments.Files.front();
+    std::string Refusal = OutputRefusal(GetFileIdentity(File));
+    if (!Refusal.empty())
+        ReportFailure(Output, File, Refusal);
+    return !Refusal.empty();
+}
+
 int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
 {
     const std::string& File = Arguments.Files.front();
@@ -210,35 +246,10 @@ int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCl
         ReportFailure(Output, File, Reason);
         return CliExitFailure;
     }
-
-    TStringList Lines;
-    TWipedBytes Plain;
-    TFileReport Report;
-    int64_t Result;
-    {
-        auto Progress = ProgressFor(Output, File);
-        Result = DecryptFor(Arguments, Password, ProcOf(Progress), Lines, Plain.Stream, Report);
-    }
-    // A stopped decryption still returns the text so far; it is not shown.
-    if (InterruptRequested()) {
-        ReportFailure(Output, File, AbortedReason);
-        return InterruptedExitStatus();
-    }
-    // A cut body or a wrong password shows nothing: part of a text, or garbage, is no text.
-    if (Result <= 0 || Report.Cause != fcNone) {
-        ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File));
+    try {
+        return DecryptStreaming(Arguments, Password, Output);
+    } catch (const std::bad_alloc&) {
+        ReportFailure(Output, File, OutOfMemoryReason);
         return CliExitFailure;
     }
-    if (Arguments.Raw) {
-        Output.Out.write(reinterpret_cast<const char*>(Plain.Stream.Memory()),
-                         static_cast<std::streamsize>(Plain.Stream.GetSize()));
-        Output.Out.flush();
-    } else {
-        WriteLines(Lines, Output.Out);
-    }
-    if (!Output.Out) {
-        ReportFailure(Output, File, "cannot write the text to standard output");
-        return CliExitFailure;
-    }
-    return CliExitSuccess;
 }

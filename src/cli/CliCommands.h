@@ -9,6 +9,8 @@ inline constexpr int CliExitSuccess = 0;
 inline constexpr int CliExitFailure = 1;
 inline constexpr int CliExitUsage = 2;
 
+inline constexpr const char* OutOfMemoryReason = "out of memory";
+
 // Exit status after an interrupt: 128 + the signal number, as shells report it.
 int InterruptedExitStatus();
 
@@ -21,4 +23,6 @@ struct TCliOutput
 
 // Each returns the exit status; every failure has already been reported on Output.Err.
 int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output);
+// Reports and returns true when standard output is the container that decrypt would read.
+bool RefuseOutputOntoContainer(const TCliArguments& Arguments, const TCliOutput& Output);
 int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output);

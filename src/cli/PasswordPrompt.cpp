@@ -57,13 +57,21 @@ std::string ReadFailure(TLineReadResult Read, bool FromStandardInput)
     return FromStandardInput ? "cannot read the password from standard input" : "cannot read the password";
 }
 
+// One line from where the password comes. Typed at a terminal it is not shown, standard input included.
+TLineReadResult ReadPassword(bool FromStandardInput, bool Typed, const std::string& Prompt, std::string& Line)
+{
+    if (!FromStandardInput)
+        return ReadSecretFromTerminal(Prompt, Line);
+    return Typed ? ReadSecretFromStandardInput(Line) : ReadLineFromStandardInput(Line);
+}
+
 } // namespace
 
 TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption)
 {
+    const bool Typed = FromStandardInput && StandardInputIsTerminal();
     TSecretBytes First;
-    TLineReadResult Read = FromStandardInput ? ReadLineFromStandardInput(First.Bytes())
-                                             : ReadSecretFromTerminal("Password: ", First.Bytes());
+    TLineReadResult Read = ReadPassword(FromStandardInput, Typed, "Password: ", First.Bytes());
     if (Read == lrInterrupted)
         return Interrupted();
     if (Read != lrOk)
@@ -71,7 +79,7 @@ TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption)
 
     if (ForEncryption && !FromStandardInput) {
         TSecretBytes Second;
-        Read = ReadSecretFromTerminal("Repeat password: ", Second.Bytes());
+        Read = ReadPassword(FromStandardInput, Typed, "Repeat password: ", Second.Bytes());
         if (Read == lrInterrupted)
             return Interrupted();
         if (Read != lrOk)

@@ -1,4 +1,5 @@
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ int Run(const TCliArguments& Arguments)
     TInterruptAsEscape EscapeOnInterrupt;
 
     bool Encrypting = Arguments.Command == ccEncrypt;
+    TCliOutput Output{std::cout, std::cerr, StandardErrorIsTerminal()};
+    // Nothing to ask for when the output would go onto the container.
+    if (!Encrypting && RefuseOutputOntoContainer(Arguments, Output))
+        return CliExitFailure;
     TPasswordOutcome Password = ObtainPassword(Arguments.PasswordFromStdin, Encrypting);
     if (Password.Status == psInterrupted)
         return InterruptedExitStatus();
@@ -44,7 +49,6 @@ int Run(const TCliArguments& Arguments)
         return CliExitFailure;
     }
 
-    TCliOutput Output{std::cout, std::cerr, StandardErrorIsTerminal()};
     int Status = Encrypting ? RunEncrypt(Arguments, Password.Password, Output)
                             : RunDecrypt(Arguments, Password.Password, Output);
     WipeSecret(Password.Password);
@@ -70,6 +74,12 @@ int main(int argc, char** argv)
         std::cout << CliVersionText << '\n';
         return CliExitSuccess;
     default:
-        return Run(Parsed.Arguments);
+        // No allocation failure ends the program without saying so.
+        try {
+            return Run(Parsed.Arguments);
+        } catch (const std::bad_alloc&) {
+            std::cerr << CliProgramName << ": " << OutOfMemoryReason << '\n';
+            return CliExitFailure;
+        }
     }
 }

@@ -66,6 +66,8 @@ TEST(CliArguments, RawBelongsToDecryptOnly)
     ASSERT_TRUE(Result.Ok) << Result.Error;
     EXPECT_TRUE(Result.Arguments.Raw);
     EXPECT_FALSE(ParseCliArguments({"decrypt", "a.vyk"}).Arguments.Raw);
+    EXPECT_TRUE(ParseCliArguments({"--ignore-fill-check", "decrypt", "a.vyk"}).Arguments.IgnoreFillCheck);
+    EXPECT_FALSE(ParseCliArguments({"decrypt", "a.vyk", "--raw"}).Arguments.IgnoreFillCheck);
     EXPECT_FALSE(ParseCliArguments({"encrypt", "--raw", "a.txt"}).Ok);
     EXPECT_EQ(ParseCliArguments({"decrypt", "--", "--raw"}).Arguments.Files, std::vector<std::string>{"--raw"});
 }
@@ -99,6 +101,8 @@ TEST(CliArguments, NamesTheFirstMistake)
         {{"decrypt", "a.vyk", "--delete"}, "--delete applies to encrypt only"},
         {{"--raw", "encrypt", "a.txt"}, "--raw applies to decrypt only"},
         {{"encrypt", "a.txt", "--raw", "b.txt"}, "--raw applies to decrypt only"},
+        {{"encrypt", "a.txt", "--ignore-fill-check"}, "--ignore-fill-check applies to decrypt only"},
+        {{"decrypt", "a.vyk", "--ignore-fill"}, "unknown option '--ignore-fill'"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(testing::PrintToString(Case.Args));
@@ -163,11 +167,11 @@ TEST(CliArguments, AcceptsOptionsAroundTheCommandAndNamesAfterTheDoubleDash)
 TEST(CliArguments, HelpListsEveryCommandOptionAndExitStatus)
 {
     std::string Help = CliUsageText();
-    for (const char* Expected :
-         {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] FILE...\n",
-          "       kelbraxo-cli decrypt [--raw] [--password-stdin] FILE\n", "       kelbraxo-cli --help | --version\n",
-          "--raw ", "--delete ", "--password-stdin ", "--version ", "gives back the original",
-          "2 for a wrong command line", "130 for Ctrl-C"})
+    for (const char* Expected : {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] FILE...\n",
+                                 "       kelbraxo-cli decrypt [--raw] [--ignore-fill-check] [--password-stdin] FILE\n",
+                                 "       kelbraxo-cli --help | --version\n", "--raw ", "--delete ", "--password-stdin ",
+                                 "--version ", "gives back the original", "--ignore-fill-check ",
+                                 "the exit status stays 1", "2 for a wrong command line", "130 for Ctrl-C"})
         EXPECT_NE(Help.find(Expected), std::string::npos) << Expected << "\n" << Help;
     EXPECT_EQ(Help.find("SURPLUS"), std::string::npos) << Help;
 }

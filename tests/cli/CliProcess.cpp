@@ -89,11 +89,56 @@ pid_t StartCli(const std::vector<std::string>& Args, const std::filesystem::path
     return Spawn(Args, InputFile, "/dev/null", "/dev/null");
 }
 
-TCliOnTerminal::TCliOnTerminal(const std::vector<std::string>& Args)
+namespace {
+
+// The session leader on the terminal acts as a shell with job control: it runs the program as a job in
+// a process group of its own, reports a stop, and on SIGUSR1 puts the job back in front and continues
+// it. Its exit status is the job's (128 + the signal that ended it).
+[[noreturn]] void RunAsJob(char* const* Argv)
+{
+    signal(SIGTTOU, SIG_IGN);
+    sigset_t Continue;
+    sigemptyset(&Continue);
+    sigaddset(&Continue, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &Continue, nullptr);
+    const pid_t Job = fork();
+    if (Job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &Continue, nullptr);
+        execv(CliBinary(), Argv);
+        _exit(127);
+    }
+    setpgid(Job, Job);
+    tcsetpgrp(STDIN_FILENO, Job);
+    for (;;) {
+        int Status = 0;
+        if (waitpid(Job, &Status, WUNTRACED) < 0)
+            _exit(126);
+        if (WIFSTOPPED(Status)) {
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            const ssize_t Written = write(STDOUT_FILENO, "[job stopped]\n", 14);
+            (void)Written;
+            int Signal = 0;
+            sigwait(&Continue, &Signal);
+            tcsetpgrp(STDIN_FILENO, Job);
+            kill(Job, SIGCONT);
+            continue;
+        }
+        _exit(WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status));
+    }
+}
+
+} // namespace
+
+TCliOnTerminal::TCliOnTerminal(const std::vector<std::string>& Args, TTerminalMode Mode)
 {
     auto Argv = ArgVector(Args);
     FPid = forkpty(&FMaster, nullptr, nullptr, nullptr);
     if (FPid == 0) {
+        if (Mode == tmJob)
+            RunAsJob(Argv.data());
         execv(CliBinary(), Argv.data());
         _exit(127);
     }
@@ -146,6 +191,11 @@ int TCliOnTerminal::Finish()
     int Status = WaitForExit(FPid);
     FPid = -1;
     return Status;
+}
+
+void TCliOnTerminal::ContinueJob()
+{
+    kill(FPid, SIGUSR1);
 }
 
 bool TCliOnTerminal::EchoOn() const

@@ -26,11 +26,18 @@ pid_t StartCli(const std::vector<std::string>& Args, const std::filesystem::path
 // Waits for Pid and returns its exit status, or minus the number of the signal that ended it.
 int WaitForExit(pid_t Pid);
 
+// How the program sits on its terminal: as the session's own process, or as a job of a shell with job
+// control, which Ctrl-Z stops (the session's own process group is orphaned and cannot be stopped).
+enum TTerminalMode { tmSession, tmJob };
+
+// What the stand-in shell shows when its job stopped.
+inline constexpr const char* JobStoppedLine = "[job stopped]\r\n";
+
 // The program on a pseudo-terminal, as a person at a terminal would run it.
 class TCliOnTerminal
 {
 public:
-    explicit TCliOnTerminal(const std::vector<std::string>& Args);
+    explicit TCliOnTerminal(const std::vector<std::string>& Args, TTerminalMode Mode = tmSession);
     ~TCliOnTerminal();
     TCliOnTerminal(const TCliOnTerminal&) = delete;
     TCliOnTerminal& operator=(const TCliOnTerminal&) = delete;
@@ -42,6 +49,8 @@ public:
     int Finish();
     // Whether the terminal echoes typed keys right now.
     bool EchoOn() const;
+    // tmJob: gives the stopped job the terminal back and continues it, as "fg" does.
+    void ContinueJob();
 
     const std::string& Shown() const { return FShown; }
     pid_t Pid() const { return FPid; }

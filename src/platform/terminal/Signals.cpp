@@ -22,10 +22,14 @@ void InstallInterruptHandler()
     Action.sa_handler = OnInterrupt;
     sigemptyset(&Action.sa_mask);
     Action.sa_flags = 0;
-    sigaction(SIGINT, &Action, nullptr);
-    sigaction(SIGTERM, &Action, nullptr);
-    // A closed terminal or a logout: stop as cleanly as on Ctrl-C.
-    sigaction(SIGHUP, &Action, nullptr);
+    // A closed terminal or a logout (SIGHUP): stop as cleanly as on Ctrl-C.
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // Ignored when the program started (nohup, a background job): the starter meant it to stay so.
+        struct sigaction Inherited = {};
+        if (sigaction(Signal, nullptr, &Inherited) == 0 && Inherited.sa_handler == SIG_IGN)
+            continue;
+        sigaction(Signal, &Action, nullptr);
+    }
 }
 
 bool InterruptRequested()

@@ -1,7 +1,11 @@
 #include "platform/terminal/Terminal.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,14 +24,21 @@ TFileDescriptor OpenTerminal()
 class TEchoOff
 {
 public:
-    explicit TEchoOff(int Fd) : FFd(Fd)
+    // Flush drops what was typed before the question, so that no earlier keys become the secret.
+    TEchoOff(int Fd, bool Flush) : FFd(Fd)
     {
         if (tcgetattr(FFd, &FSaved) != 0)
             return;
-        termios Quiet = FSaved;
-        Quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-        Quiet.c_lflag |= ICANON | ISIG;
-        FActive = tcsetattr(FFd, TCSAFLUSH, &Quiet) == 0;
+        FQuiet = FSaved;
+        FQuiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+        FQuiet.c_lflag |= ICANON | ISIG;
+        FActive = tcsetattr(FFd, Flush ? TCSAFLUSH : TCSANOW, &FQuiet) == 0;
+    }
+    // Echo off again, after a stop during which the shell may have set the terminal its own way.
+    void Reapply() const
+    {
+        if (FActive)
+            tcsetattr(FFd, TCSANOW, &FQuiet);
     }
     ~TEchoOff()
     {
@@ -42,7 +53,50 @@ public:
 private:
     int FFd;
     termios FSaved = {};
+    termios FQuiet = {};
     bool FActive = false;
+};
+
+// Ctrl-\ and Ctrl-Z at a question without echo: the terminal is set back before the program quits or
+// stops, as login tools do, and echo goes off again when it continues. The handlers only note the
+// signal; the reader acts on it once the blocked read returns.
+std::atomic<int> PromptSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the flag is set from a signal handler");
+
+void OnPromptSignal(int Signal)
+{
+    PromptSignal.store(Signal);
+}
+
+class TPromptSignals
+{
+public:
+    TPromptSignals()
+    {
+        PromptSignal.store(0);
+        for (size_t Index = 0; Index < std::size(Handled); ++Index) {
+            struct sigaction Action = {};
+            Action.sa_handler = OnPromptSignal;
+            sigemptyset(&Action.sa_mask);
+            Action.sa_flags = 0; // no SA_RESTART: the read must return
+            // A signal the program was started with ignored stays ignored.
+            FInstalled[Index] = sigaction(Handled[Index], nullptr, &FSaved[Index]) == 0 &&
+                                FSaved[Index].sa_handler != SIG_IGN && sigaction(Handled[Index], &Action, nullptr) == 0;
+        }
+    }
+    ~TPromptSignals()
+    {
+        for (size_t Index = 0; Index < std::size(Handled); ++Index)
+            if (FInstalled[Index])
+                sigaction(Handled[Index], &FSaved[Index], nullptr);
+    }
+    TPromptSignals(const TPromptSignals&) = delete;
+    TPromptSignals& operator=(const TPromptSignals&) = delete;
+
+private:
+    static constexpr int Handled[] = {SIGQUIT, SIGTSTP, SIGCONT};
+    struct sigaction FSaved[std::size(Handled)] = {};
+    bool FInstalled[std::size(Handled)] = {};
 };
 
 void WriteAll(int Fd, const std::string& Text)
@@ -58,24 +112,61 @@ void WriteAll(int Fd, const std::string& Text)
     }
 }
 
+// The signals that end or pause a read, held back except while it waits, so that one arriving just
+// before the wait cannot be missed: the wait itself lets them in (ppoll), and the flags are looked at
+// before every wait.
+class TSignalsHeldBack
+{
+public:
+    TSignalsHeldBack()
+    {
+        sigset_t Held;
+        sigemptyset(&Held);
+        for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
+            sigaddset(&Held, Signal);
+        pthread_sigmask(SIG_BLOCK, &Held, &FBefore);
+    }
+    ~TSignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &FBefore, nullptr); }
+    TSignalsHeldBack(const TSignalsHeldBack&) = delete;
+    TSignalsHeldBack& operator=(const TSignalsHeldBack&) = delete;
+
+    // Waits until Fd has input or a signal arrives; false on a signal.
+    bool WaitForInput(int Fd) const
+    {
+        pollfd Poll{Fd, POLLIN, 0};
+        return ppoll(&Poll, 1, nullptr, &FBefore) >= 0 || errno != EINTR;
+    }
+
+private:
+    sigset_t FBefore;
+};
+
 // Reads up to the first LF. Line's buffer is reserved up front so that no copy of a secret is left
-// behind in freed memory by a reallocation.
-TLineReadResult ReadLine(int Fd, std::string& Line)
+// behind in freed memory by a reallocation. While Quiet is given, a quit or stop signal ends the read
+// with StopSignal set, and a continue turns echo off again.
+TLineReadResult ReadLine(int Fd, std::string& Line, const TEchoOff* Quiet = nullptr, int* StopSignal = nullptr)
 {
     Line.clear();
     Line.reserve(MaxSecretLineBytes + 1);
     bool AnyByte = false;
+    const TSignalsHeldBack Held;
     for (;;) {
         if (InterruptRequested())
             return lrInterrupted;
+        const int Signal = PromptSignal.exchange(0);
+        if (Quiet != nullptr && Signal == SIGCONT)
+            Quiet->Reapply();
+        else if (Quiet != nullptr && Signal != 0 && StopSignal != nullptr) {
+            *StopSignal = Signal;
+            return lrFailed;
+        }
+        if (!Held.WaitForInput(Fd))
+            continue;
         char Byte = 0;
-        ssize_t Got = read(Fd, &Byte, 1);
+        const ssize_t Got = read(Fd, &Byte, 1);
         if (Got < 0) {
-            if (errno == EINTR) {
-                if (InterruptRequested())
-                    return lrInterrupted;
+            if (errno == EINTR || errno == EAGAIN)
                 continue;
-            }
             return lrFailed;
         }
         if (Got == 0)
@@ -94,6 +185,33 @@ TLineReadResult ReadLine(int Fd, std::string& Line)
     return lrOk;
 }
 
+// Asks on the terminal at Input without echo, the prompt written to PromptFd (none when negative).
+// After a quit or stop signal the terminal is set back first; a program that continues asks again.
+TLineReadResult ReadSecret(int Input, int PromptFd, const std::string& Prompt, bool Flush, std::string& Line)
+{
+    for (;;) {
+        int StopSignal = 0;
+        TLineReadResult Result;
+        {
+            TEchoOff Quiet(Input, Flush);
+            if (!Quiet.Active())
+                return lrNoTerminal;
+            const TPromptSignals Signals;
+            if (PromptFd >= 0)
+                WriteAll(PromptFd, Prompt);
+            Result = ReadLine(Input, Line, &Quiet, &StopSignal);
+        }
+        // The Enter key was not echoed; move on to a fresh line ourselves.
+        if (PromptFd >= 0)
+            WriteAll(PromptFd, "\n");
+        if (StopSignal == 0)
+            return Result;
+        // With its own handling gone, the signal now quits or stops the program.
+        raise(StopSignal);
+        Line.clear();
+    }
+}
+
 } // namespace
 
 bool StandardErrorIsTerminal()
@@ -106,17 +224,30 @@ TLineReadResult ReadSecretFromTerminal(const std::string& Prompt, std::string& L
     const TFileDescriptor Terminal = OpenTerminal();
     if (!Terminal.Valid())
         return lrNoTerminal;
-    TLineReadResult Result;
-    {
-        TEchoOff Quiet(Terminal.Get());
-        if (!Quiet.Active())
-            return lrNoTerminal;
-        WriteAll(Terminal.Get(), Prompt);
-        Result = ReadLine(Terminal.Get(), Line);
-    }
-    // The Enter key was not echoed; move on to a fresh line ourselves.
-    WriteAll(Terminal.Get(), "\n");
-    return Result;
+    return ReadSecret(Terminal.Get(), Terminal.Get(), Prompt, true, Line);
+}
+
+bool StandardInputIsTerminal()
+{
+    return isatty(STDIN_FILENO) == 1;
+}
+
+TLineReadResult ReadSecretFromStandardInput(std::string& Line)
+{
+    // Input may have been typed or pasted ahead, as into any line of standard input: it is kept. No
+    // prompt, since a script may be the one typing; only the unechoed line end is shown.
+    const TFileDescriptor Terminal = OpenTerminal();
+    return ReadSecret(STDIN_FILENO, Terminal.Valid() ? Terminal.Get() : -1, std::string(), false, Line);
+}
+
+TFileStatus StandardOutputStatus()
+{
+    return GetHandleStatus(STDOUT_FILENO);
+}
+
+bool StandardOutputClosed()
+{
+    return fcntl(STDOUT_FILENO, F_GETFD) < 0 && errno == EBADF;
 }
 
 TLineReadResult ReadLineFromStandardInput(std::string& Line)

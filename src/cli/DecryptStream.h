@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+
+#include "crypto/ProgressProc.h"
+
+class TContainerReader;
+
+enum TStreamOutcome {
+    soDone,
+    soReadFailed,  // the container could not be read to its end (it changed while it was read)
+    soWriteFailed, // standard output took not all of it
+    soInterrupted, // a stop was requested between two pieces
+};
+
+// The plain bytes of an opened container, exactly as they were encrypted, piece by piece into Out.
+TStreamOutcome StreamPlainBytes(TContainerReader& Reader, std::ostream& Out, const TProgressProc& Progress);
+
+// The text of an opened container as UTF-8 with LF line ends, piece by piece into Out. A text whose
+// encoding shows only at its end is read twice: once to decide, once to convert. Progress follows the
+// pass that writes.
+TStreamOutcome StreamText(TContainerReader& Reader, std::ostream& Out, const TProgressProc& Progress);

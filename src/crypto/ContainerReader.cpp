@@ -1,0 +1,148 @@
+// The body is read in large pieces and decrypted in place with the block functions that the stream
+// transform uses, so that the command line runs near the speed of the cipher; the per-block progress and
+// Escape test of the transform are left to the caller, once a piece.
+#include "crypto/ContainerReader.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "crypto/ContainerCauses.h"
+#include "crypto/ContainerKey.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/FileSystem.h"
+#include "platform/memory/SecureWipe.h"
+#include "util/AnsiCodePage.h"
+
+namespace {
+
+int64_t WholeBlocks(int64_t Bytes)
+{
+    return (Bytes + 15) / 16 * 16;
+}
+
+} // namespace
+
+TContainerReader::TContainerReader() = default;
+
+TContainerReader::~TContainerReader()
+{
+    SecureWipe(FSchedule.data(), sizeof(FSchedule));
+    if (FBuffer)
+        SecureWipe(FBuffer.get(), static_cast<size_t>(PieceSize));
+}
+
+TFileIdentity TContainerReader::Identity() const
+{
+    return FSource ? FSource->Identity() : TFileIdentity();
+}
+
+void TContainerReader::Decrypt(uint8_t* Data, int64_t Bytes) const
+{
+    const auto Blocks = static_cast<size_t>(Bytes / 16);
+    if (AesHardwareAllowed())
+        AesHardwareDecryptBlocks(Data, FSchedule, Data, Blocks);
+    else
+        AesDecryptBlocks(Data, FSchedule, Data, Blocks);
+}
+
+TFileCause TContainerReader::Open(const String& Path, const String& Password, TFileReport& Report)
+{
+    Report = TFileReport();
+    FSource.reset();
+    const std::filesystem::path Container = PathFromString(Path);
+    const TFileStatus Found = GetFileStatus(Container);
+    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
+        return Report.Cause = fcNotFound;
+    if (RefuseIrregular(Found, frSource, Report))
+        return Report.Cause;
+    try {
+        FSource = std::make_unique<TFileStream>(Container, fmOpenRead);
+        int64_t Stated = 0;
+        if (const TFileCause HeaderCause = ExamineHeader(*FSource, Stated); HeaderCause != fcNone)
+            return Report.Cause = HeaderCause;
+        const int64_t BodyInFile = FSource->GetSize() - ContainerHeaderSize;
+        // The order of the whole-file decryption: blocks, then an empty text, then a cut body.
+        if (BodyInFile % 16 != 0)
+            return Report.Cause = fcBodyNotBlocks;
+        Report.StatedSize = Stated;
+        Report.BodySize = std::min(Stated, BodyInFile);
+        if (Stated == 0)
+            return Report.Cause = fcEmpty;
+        if (Stated > BodyInFile)
+            return Report.Cause = fcIncomplete;
+        FPlainSize = Stated;
+        FBodySize = WholeBlocks(Stated);
+        {
+            AnsiString Narrow = StringToAnsi(Password);
+            TAesKey128 Key = ContainerKey(Narrow);
+            AesExpandDecryptKey(Key, FSchedule);
+            SecureWipe(Key.data(), Key.size());
+            WipeSecret(Narrow);
+        }
+        FBuffer = std::make_unique<uint8_t[]>(static_cast<size_t>(PieceSize));
+        Rewind();
+        // Only a body of exactly the blocks the size needs ends in the fill that was written.
+        if (BodyInFile == FBodySize)
+            Report.Cause = CheckLastBlock();
+        return Report.Cause;
+    } catch (const EFOpenError& Error) {
+        FSource.reset();
+        TFileKind Kind = fkMissing;
+        Report.Cause = OpenFailureCause(Error, Kind);
+        Report.FoundKind = Kind;
+        return Report.Cause;
+    } catch (const EStreamError&) {
+        FSource.reset();
+        return Report.Cause = fcIoError;
+    }
+}
+
+TFileCause TContainerReader::CheckLastBlock()
+{
+    const int64_t Used = FPlainSize % 16;
+    if (Used == 0)
+        return fcNone;
+    uint8_t* Block = FBuffer.get();
+    FSource->SetPosition(ContainerHeaderSize + FBodySize - 16);
+    if (FSource->Read(Block, 16) != 16)
+        return fcIoError;
+    Decrypt(Block, 16);
+    const bool Zero = std::all_of(Block + Used, Block + 16, [](uint8_t Byte) { return Byte == 0; });
+    SecureWipe(Block, 16);
+    return Zero ? fcNone : fcWrongPassword;
+}
+
+void TContainerReader::Rewind()
+{
+    FDone = 0;
+    FFailed = false;
+    if (FSource)
+        FSource->SetPosition(ContainerHeaderSize);
+}
+
+bool TContainerReader::Next(std::span<const uint8_t>& Piece)
+{
+    Piece = {};
+    if (!FSource || FFailed || FDone >= FPlainSize)
+        return false;
+    // Pieces are whole blocks; the done count is a multiple of the piece size until the last.
+    const int64_t Wanted = std::min(PieceSize, FBodySize - FDone);
+    int64_t Got = 0;
+    try {
+        FSource->SetPosition(ContainerHeaderSize + FDone);
+        Got = FSource->Read(FBuffer.get(), Wanted);
+    } catch (const EStreamError&) {
+        Got = -1;
+    }
+    if (Got != Wanted) {
+        FFailed = true;
+        return false;
+    }
+    Decrypt(FBuffer.get(), Wanted);
+    const int64_t Plain = std::min(Wanted, FPlainSize - FDone);
+    FDone += Wanted;
+    Piece = std::span<const uint8_t>(FBuffer.get(), static_cast<size_t>(Plain));
+    if (FProgress)
+        FProgress(*FSource);
+    return true;
+}
