@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -8,47 +9,22 @@
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDescriptor.h"
+#include "platform/registry/HiveSnapshot.h"
 #include "platform/registry/RegistryText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Larger files are not a hive this program wrote; they are treated like damaged ones.
-constexpr off_t MaxHiveSize = 64 * 1024 * 1024;
-
-enum class TReadState { rsMissing, rsRead, rsDamaged, rsUnreadable };
-
-TReadState ReadWholeFile(const fs::path& Path, std::string& Bytes)
-{
-    Bytes.clear();
-    // Non-blocking: a FIFO or device in the hive's place is found damaged instead of waited on.
-    TFileDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!File.Valid())
-        return errno == ENOENT ? TReadState::rsMissing : TReadState::rsUnreadable;
-    struct stat Info
-    {
-    };
-    if (::fstat(File.Get(), &Info) != 0)
-        return TReadState::rsUnreadable;
-    if (!S_ISREG(Info.st_mode) || Info.st_size > MaxHiveSize)
-        return TReadState::rsDamaged;
-    char Buffer[16384];
-    while (true) {
-        const ssize_t Count = RetryOnInterrupt([&] { return ::read(File.Get(), Buffer, sizeof Buffer); });
-        if (Count < 0)
-            return TReadState::rsUnreadable;
-        if (Count == 0)
-            return TReadState::rsRead;
-        Bytes.append(Buffer, static_cast<size_t>(Count));
-        if (Bytes.size() > static_cast<size_t>(MaxHiveSize))
-            return TReadState::rsDamaged;
-    }
-}
+// Long enough for another writer to finish its save; short enough that a lock held by a stuck process
+// does not hold up the program's exit. The write is then given up, as any failed write is.
+constexpr std::chrono::milliseconds LockWait{1000};
+constexpr std::chrono::milliseconds LockPoll{10};
 
 // Creates the folder and missing parents, new ones private to the user.
 bool MakeFolders(const fs::path& Folder)
@@ -67,7 +43,13 @@ bool MakeFolders(const fs::path& Folder)
 
 bool LockExclusive(int Fd)
 {
-    return RetryOnInterrupt([&] { return ::flock(Fd, LOCK_EX); }) == 0;
+    const auto Deadline = std::chrono::steady_clock::now() + LockWait;
+    while (RetryOnInterrupt([&] { return ::flock(Fd, LOCK_EX | LOCK_NB); }) != 0) {
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= Deadline)
+            return false;
+        std::this_thread::sleep_for(LockPoll);
+    }
+    return true;
 }
 
 // Keeps what a person might still recover: the damaged file gets a new name beside the old one.
@@ -153,17 +135,13 @@ std::string_view HiveRootName(HKEY Root)
     return Root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
-THive LoadHiveFile(const fs::path& Path, std::string_view RootName)
+std::shared_ptr<const THive> LoadHiveFile(const fs::path& Path, std::string_view RootName)
 {
-    std::string Bytes;
-    if (Path.empty() || ReadWholeFile(Path, Bytes) != TReadState::rsRead)
-        return THive();
-    auto Hive = ParseHive(Bytes, RootName);
-    return Hive ? std::move(*Hive) : THive();
+    return CurrentHiveFile(Path, RootName).Hive;
 }
 
 bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::function<bool(THive&)>& Change,
-                    THive* Result)
+                    std::shared_ptr<const THive>* Result)
 {
     if (Path.empty() || !MakeFolders(Path.parent_path()))
         return false;
@@ -172,27 +150,24 @@ bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::
     if (!Lock.Valid() || !LockExclusive(Lock.Get()))
         return false;
 
-    std::string Old;
-    THive Hive;
-    const TReadState State = ReadWholeFile(Path, Old);
-    if (State == TReadState::rsUnreadable)
+    const THiveSnapshot Old = CurrentHiveFile(Path, RootName);
+    if (Old.State == THiveFileState::hsUnreadable || Old.ReadOnly)
         return false;
-    bool Damaged = State == TReadState::rsDamaged;
-    if (State == TReadState::rsRead) {
-        if (auto Parsed = ParseHive(Old, RootName))
-            Hive = std::move(*Parsed);
-        else
-            Damaged = true;
-    }
-    if (!Change(Hive))
+    auto Hive = std::make_shared<THive>(*Old.Hive);
+    if (!Change(*Hive))
         return false;
+    const bool Damaged = Old.State == THiveFileState::hsDamaged;
     if (Damaged && !MoveAside(Path))
         return false;
 
-    const std::string New = SerializeHive(Hive, RootName);
-    if (Damaged || State != TReadState::rsRead || New != Old)
+    std::string New = SerializeHive(*Hive, RootName);
+    if (New.size() > static_cast<size_t>(MaxHiveFileSize))
+        return false; // it would not be read back
+    if (Damaged || Old.State != THiveFileState::hsRead || New != *Old.Text) {
         if (!ReplaceFile(Path, New))
             return false;
+        RememberHiveFile(Path, Hive, std::move(New));
+    }
     if (Result)
         *Result = std::move(Hive);
     return true;
