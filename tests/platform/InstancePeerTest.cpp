@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -17,9 +18,11 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "ProcessUntil.h"
 #include "TempDir.h"
+#include "platform/files/FileDescriptor.h"
 
 namespace {
 
@@ -250,8 +253,25 @@ rlim_t OpenDescriptors()
     rlim_t Count = 0;
     for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd"))
         ++Count;
-    return Count;
+    return Count - 1; // the iterator's own
 }
+
+// Holds descriptors open until only Spare are left under the soft limit, as a window with many files
+// open would.
+class TDescriptorFill
+{
+public:
+    explicit TDescriptorFill(rlim_t Spare)
+    {
+        rlimit Limit{};
+        getrlimit(RLIMIT_NOFILE, &Limit);
+        for (rlim_t Open = OpenDescriptors(); Open + Spare < Limit.rlim_cur; ++Open)
+            FHeld.emplace_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    }
+
+private:
+    std::vector<TFileDescriptor> FHeld;
+};
 
 // In a child process: opens Count connections that never send anything, then asks for the title as a
 // second start would, with the flood still open. Exit code 0 when the right title came back.
@@ -281,15 +301,16 @@ TEST_F(TPeerFixture, AFloodOfIdleConnectionsLeavesTheWindowReachable)
     const struct
     {
         const char* Label;
-        rlim_t Limit;
+        rlim_t Spare; // descriptors the window has left
         int Connections;
     } Cases[] = {
         {"1,050 at a limit of 1,024", 1024, 1050},
-        {"descriptors run out", OpenDescriptors() + 8, 300},
+        {"descriptors run out", 8, 300},
     };
+    const TDescriptorLimit Limit(1024);
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Label);
-        const TDescriptorLimit Limit(Case.Limit);
+        const TDescriptorFill Fill(Case.Spare);
         const pid_t Child = fork();
         ASSERT_GE(Child, 0);
         if (Child == 0)
