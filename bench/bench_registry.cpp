@@ -124,7 +124,7 @@ BENCHMARK(ParseAndSaveWideKey)->RangeMultiplier(4)->Range(1000, 64000)->Complexi
 // ---- Start and exit with the largest hive that is accepted ----------------------------------------
 
 const String PlacementNames[] = {u"WinLength", u"WinFlags", u"WinShowCmd", u"WinMinX", u"WinMinY",
-                                 u"WinMaxX", u"WinMaxY", u"WinLeft", u"WinTop", u"WinRight"};
+                                 u"WinMaxX",   u"WinMaxY",  u"WinLeft",    u"WinTop",  u"WinRight"};
 
 // A valid hive just under the size limit, with room left for the program's own values: one long
 // string (Shape 0), or thousands of keys of ten values each, the costliest to parse (Shape 1).

@@ -21,9 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Long enough for another writer to finish its save; short enough that a lock held by a stuck process
-// does not hold up the program's exit. The write is then given up, as any failed write is.
-constexpr std::chrono::milliseconds LockWait{1000};
+// Long enough for another writer to finish its save (a hive is at most 1 MiB); short enough that a lock
+// held by a stuck process keeps the program's exit (two saves) near a second. The write is then given
+// up, as any failed write is.
+constexpr std::chrono::milliseconds LockWait{500};
 constexpr std::chrono::milliseconds LockPoll{10};
 
 // Creates the folder and missing parents, new ones private to the user.
