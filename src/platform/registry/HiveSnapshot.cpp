@@ -24,11 +24,21 @@ struct TParsedFile
     THiveSnapshot Snapshot;
 };
 
+// The program has two hives; tests point the roots at many folders one after another.
+constexpr size_t MaxKnownFiles = 4;
+
 std::mutex CacheLock;
 std::map<fs::path, TParsedFile>& Cache()
 {
     static std::map<fs::path, TParsedFile> Files;
     return Files;
+}
+
+void Keep(std::map<fs::path, TParsedFile>& Files, const fs::path& Path, TParsedFile Parsed)
+{
+    if (Files.size() >= MaxKnownFiles && !Files.contains(Path))
+        Files.erase(Files.begin());
+    Files[Path] = std::move(Parsed);
 }
 
 bool SameTime(const timespec& A, const timespec& B)
@@ -101,7 +111,7 @@ THiveSnapshot CurrentHiveFile(const fs::path& Path, std::string_view RootName)
         Snapshot.Hive = std::make_shared<const THive>(std::move(*Parsed));
         Snapshot.Text = std::make_shared<const std::string>(std::move(*Bytes));
     }
-    Files[Path] = TParsedFile{std::move(File), Info, Snapshot};
+    Keep(Files, Path, TParsedFile{std::move(File), Info, Snapshot});
     return Snapshot;
 }
 
@@ -119,7 +129,7 @@ void RememberHiveFile(const fs::path& Path, std::shared_ptr<const THive> Hive, s
         return;
     }
     const bool ReadOnly = (Info.st_mode & S_IWUSR) == 0;
-    Files[Path] = TParsedFile{std::move(File), Info,
-                              THiveSnapshot{THiveFileState::hsRead, ReadOnly, std::move(Hive),
-                                            std::make_shared<const std::string>(std::move(Text))}};
+    THiveSnapshot Snapshot{THiveFileState::hsRead, ReadOnly, std::move(Hive),
+                           std::make_shared<const std::string>(std::move(Text))};
+    Keep(Files, Path, TParsedFile{std::move(File), Info, std::move(Snapshot)});
 }
