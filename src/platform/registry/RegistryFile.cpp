@@ -157,13 +157,12 @@ bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::
     auto Hive = std::make_shared<THive>(*Old.Hive);
     if (!Change(*Hive))
         return false;
-    const bool Damaged = Old.State == THiveFileState::hsDamaged;
-    if (Damaged && !MoveAside(Path))
-        return false;
-
     std::string New = SerializeHive(*Hive, RootName);
     if (New.size() > static_cast<size_t>(MaxHiveFileSize))
         return false; // it would not be read back
+    const bool Damaged = Old.State == THiveFileState::hsDamaged;
+    if (Damaged && !MoveAside(Path))
+        return false;
     if (Damaged || Old.State != THiveFileState::hsRead || New != *Old.Text) {
         if (!ReplaceFile(Path, New))
             return false;
