@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
@@ -21,10 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Long enough for another writer to finish its save (a hive is at most 1 MiB); short enough that a lock
-// held by a stuck process keeps the program's exit (two saves) near a second. The write is then given
-// up, as any failed write is.
-constexpr std::chrono::milliseconds LockWait{500};
+// Long enough for another writer to finish its save (a hive is at most 1 MiB, synced to a disk that may
+// be busy); short enough that a lock held by a stuck process does not hold up the program's exit. The
+// write is then given up, as any failed write is.
+constexpr std::chrono::milliseconds LockWait{2000};
+// Once the lock could not be had, the saves that follow soon after (exit makes two) try only once.
+constexpr std::chrono::seconds StuckLockMemory{10};
 constexpr std::chrono::milliseconds LockPoll{10};
 
 // Creates the folder and missing parents, new ones private to the user.
@@ -44,12 +47,21 @@ bool MakeFolders(const fs::path& Folder)
 
 bool LockExclusive(int Fd)
 {
-    const auto Deadline = std::chrono::steady_clock::now() + LockWait;
+    using TClock = std::chrono::steady_clock;
+    static std::optional<TClock::time_point> LastGivenUp;
+    const auto Now = TClock::now();
+    const bool RecentlyStuck = LastGivenUp && Now - *LastGivenUp < StuckLockMemory;
+    const auto Deadline = RecentlyStuck ? Now : Now + LockWait;
     while (RetryOnInterrupt([&] { return ::flock(Fd, LOCK_EX | LOCK_NB); }) != 0) {
-        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= Deadline)
+        if (errno != EWOULDBLOCK)
             return false;
+        if (TClock::now() >= Deadline) {
+            LastGivenUp = TClock::now();
+            return false;
+        }
         std::this_thread::sleep_for(LockPoll);
     }
+    LastGivenUp.reset();
     return true;
 }
 

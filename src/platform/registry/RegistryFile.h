@@ -22,9 +22,10 @@ std::shared_ptr<const THive> LoadHiveFile(const std::filesystem::path& Path, std
 
 // Applies Change to the hive as it is on disk, under an exclusive lock, and replaces the file atomically
 // (only when its text changes). A file that does not parse is first moved aside to <name>.damaged-<time>.
-// False, with the file as it was, when the lock stays taken for half a second, when the file is read-only
-// (its owner may not write it) or unreadable, when Change returns false, when the new text would
-// exceed MaxHiveFileSize, or when the folder or file cannot be written; and when the new file took the
-// name but its folder could not be synced (it may not survive a crash). Result then stays untouched.
+// False, with the file as it was, when the lock stays taken for two seconds (or at all, shortly after
+// that happened), when the file is read-only (its owner may not write it) or unreadable, when Change
+// returns false, when the new text would exceed MaxHiveFileSize, or when the folder or file cannot be
+// written; and when the new file took the name but its folder could not be synced (it may not survive
+// a crash). Result then stays untouched.
 bool UpdateHiveFile(const std::filesystem::path& Path, std::string_view RootName,
                     const std::function<bool(THive&)>& Change, std::shared_ptr<const THive>* Result);
