@@ -1,8 +1,11 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/resource.h>
 
+#include "platform/registry/HiveSnapshot.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryText.h"
 
@@ -117,6 +120,132 @@ void ParseAndSaveWideKey(benchmark::State& State)
     State.SetComplexityN(State.range(0));
 }
 BENCHMARK(ParseAndSaveWideKey)->RangeMultiplier(4)->Range(1000, 64000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// ---- Start and exit with the largest hive that is accepted ----------------------------------------
+
+const String PlacementNames[] = {u"WinLength", u"WinFlags", u"WinShowCmd", u"WinMinX", u"WinMinY",
+                                 u"WinMaxX",   u"WinMaxY",  u"WinLeft",    u"WinTop",  u"WinRight"};
+
+// A valid hive just under the size limit, with room left for the program's own values: one long
+// string (Shape 0), or thousands of keys of ten values each, the costliest to parse (Shape 1).
+std::string LargeHiveText(int64_t Shape)
+{
+    const size_t Target = static_cast<size_t>(MaxHiveFileSize) - 4096;
+    THive Hive;
+    THive::SetValue(*Hive.CreateKey(AppKey + u"\\Options"), u"DeleteAfterEncrypt", REG_DWORD, {1, 0, 0, 0});
+    if (Shape == 0) {
+        const std::string Start = SerializeHive(Hive, "HKEY_CURRENT_USER") + "[HKEY_CURRENT_USER\\Other]\n\"Long\"=\"";
+        return Start + std::string(Target - Start.size() - 2, 'x') + "\"\n";
+    }
+    std::string Text;
+    for (int K = 0;; ++K) {
+        const std::string Name = "Other\\Key" + std::to_string(K);
+        TRegKey* Key = Hive.CreateKey(String(Name.begin(), Name.end()));
+        for (int V = 0; V < 10; ++V)
+            THive::SetValue(*Key, u"Value" + String(1, static_cast<char16_t>(u'0' + V)), REG_DWORD, {1, 2, 3, 4});
+        if (K % 256 == 0) {
+            std::string Next = SerializeHive(Hive, "HKEY_CURRENT_USER");
+            if (Next.size() > Target)
+                return Text;
+            Text = std::move(Next);
+        }
+    }
+}
+
+// Puts Text in place as a new file (a new inode), as another process's save would: the next look
+// must parse it.
+void ReplaceHive(const std::filesystem::path& Hive, const std::string& Text)
+{
+    std::filesystem::create_directories(Hive.parent_path());
+    const auto Temporary = Hive.string() + ".bench";
+    std::ofstream(Temporary, std::ios::binary | std::ios::trunc) << Text;
+    std::filesystem::rename(Temporary, Hive);
+}
+
+std::filesystem::path UserHivePath()
+{
+    return std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "kelbraxo" / "registry.reg";
+}
+
+// What the window reads before it shows: the language (machine and user), the placement, the option.
+void ReadAsAtStart()
+{
+    for (const HKEY Root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        TRegistry Registry(KEY_READ);
+        Registry.SetRootKey(Root);
+        if (Registry.OpenKey(AppKey, false) && Registry.ValueExists(u"Language"))
+            benchmark::DoNotOptimize(Registry.ReadInteger(u"Language"));
+    }
+    {
+        TRegistry Registry(KEY_READ);
+        if (Registry.OpenKey(AppKey, false))
+            for (const String& Name : PlacementNames)
+                if (Registry.ValueExists(Name))
+                    benchmark::DoNotOptimize(Registry.ReadInteger(Name));
+    }
+    TRegistry Registry(KEY_READ);
+    if (Registry.OpenKey(AppKey + u"\\Options", false) && Registry.ValueExists(u"DeleteAfterEncrypt"))
+        benchmark::DoNotOptimize(Registry.ReadInteger(u"DeleteAfterEncrypt"));
+}
+
+// What the window writes at exit: the option, then the placement, each value changed so each is saved.
+bool WriteAsAtExit(int32_t Value)
+{
+    TRegistry Options(KEY_WRITE);
+    if (!Options.OpenKey(AppKey + u"\\Options", true))
+        return false;
+    Options.WriteInteger(u"DeleteAfterEncrypt", Value & 1);
+    if (!Options.CloseKey())
+        return false;
+    TRegistry Placement(KEY_READ | KEY_WRITE);
+    if (!Placement.OpenKey(AppKey, true))
+        return false;
+    for (const String& Name : PlacementNames)
+        Placement.WriteInteger(Name, Value);
+    return Placement.CloseKey();
+}
+
+void ReportPeakMemory(benchmark::State& State)
+{
+    rusage Usage{};
+    getrusage(RUSAGE_SELF, &Usage);
+    State.counters["PeakRSS_MiB"] = static_cast<double>(Usage.ru_maxrss) / 1024.0;
+}
+
+// Start with a hive that another process has just saved: it is parsed once, however many accessors read.
+void StartWithLargeHive(benchmark::State& State)
+{
+    TBenchHive Hive;
+    const std::string Text = LargeHiveText(State.range(0));
+    for (auto _ : State) {
+        State.PauseTiming();
+        ReplaceHive(UserHivePath(), Text);
+        State.ResumeTiming();
+        ReadAsAtStart();
+    }
+    State.counters["HiveBytes"] = static_cast<double>(Text.size());
+    ReportPeakMemory(State);
+}
+BENCHMARK(StartWithLargeHive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Exit after such a start: two saves, each one locked, merged, written and synced once.
+void ExitWithLargeHive(benchmark::State& State)
+{
+    TBenchHive Hive;
+    const std::string Text = LargeHiveText(State.range(0));
+    int32_t Value = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        ReplaceHive(UserHivePath(), Text);
+        ReadAsAtStart();
+        State.ResumeTiming();
+        if (!WriteAsAtExit(++Value))
+            State.SkipWithError("the settings were not saved");
+    }
+    State.counters["HiveBytes"] = static_cast<double>(Text.size());
+    ReportPeakMemory(State);
+}
+BENCHMARK(ExitWithLargeHive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

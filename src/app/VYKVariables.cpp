@@ -59,14 +59,20 @@ void ShowAppWindow()
         (void)PeerRequestShow(Window->Endpoint);
 }
 
-void DecideInstance(const std::vector<String>& Arguments)
+bool DecideInstance(const std::vector<String>& Arguments)
 {
     if (InstanceMutex)
-        return;
+        return true;
     InstanceMutex = std::make_unique<TInstanceLock>(InstanceName);
     if (!InstanceMutex->AlreadyExists())
-        return;
+        return true;
+    RunApplication = false;
 
+    // The lock's holder that does not answer at all (still starting, stuck, or its socket gone) must
+    // not swallow the request unnoticed.
+    const auto Endpoint = AppWindowEndpoint();
+    if (!Endpoint || !PeerRequestTitle(*Endpoint))
+        return false;
     ShowAppWindow();
     const String Path = Arguments.empty() ? String() : CompletedPath(Arguments.front());
     if (!Arguments.empty() && Path.size() <= MaxHandOffChars) {
@@ -75,7 +81,7 @@ void DecideInstance(const std::vector<String>& Arguments)
         HandOffData.cbData = static_cast<uint32_t>((HandOffPath.size() + 1) * sizeof(char16_t));
         HandOffData.lpData = HandOffPath.c_str();
         if (const auto Window = FindAppWindow(ProductName))
-            (void)PeerSendCopyData(Window->Endpoint, HandOffData);
+            return PeerSendCopyData(Window->Endpoint, HandOffData);
     }
-    RunApplication = false;
+    return true;
 }

@@ -31,5 +31,6 @@ std::optional<std::filesystem::path> AppWindowEndpoint();
 // Once per process, before any window exists; Arguments are the command-line arguments after the
 // program's name. A second instance brings the running window forward, hands it the first argument,
 // a relative path completed by this process's working folder (waiting until the running instance has
-// dealt with it), and sets RunApplication to false.
-void DecideInstance(const std::vector<String>& Arguments);
+// dealt with it), and sets RunApplication to false. False when the running instance gave no answer, so
+// that nothing reached it.
+[[nodiscard]] bool DecideInstance(const std::vector<String>& Arguments);

@@ -2,8 +2,10 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QString>
 #include <QTranslator>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -49,19 +51,39 @@ void LoadQtTranslations(QTranslator& Translator)
         QApplication::installTranslator(&Translator);
 }
 
+// Qt's file dialogs would keep the folders the user browsed in QtProject.conf, readable by everybody;
+// this program's only settings are its hive, so Qt's own store goes where no file can be made.
+void KeepQtSettingsOffDisk()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+// A later start whose request reached no window says so: nothing else will.
+void ReportUnansweredStart(bool WithPath)
+{
+    std::fputs(WithPath ? "kelbraxo: the running window did not answer; the file was not opened\n"
+                        : "kelbraxo: the running window did not answer\n",
+               stderr);
+}
+
 // Lets later starts reach the window: title, bring forward, hand over a path.
 std::unique_ptr<TInstancePeerServer> ServeLaterStarts(TMainForm& Form)
 {
     const auto Endpoint = AppWindowEndpoint();
-    if (!Endpoint)
+    if (!Endpoint) {
+        std::fputs("kelbraxo: no private runtime folder; later starts cannot reach this window\n", stderr);
         return nullptr;
+    }
     TInstancePeerHandlers Handlers;
     Handlers.OnTitle = [&Form] { return Form.windowTitle().toStdU16String(); };
     Handlers.OnShow = [&Form] { BringForward(Form); };
     Handlers.OnCopyData = [&Form](const COPYDATASTRUCT& Data) { Form.WMCopyData(Data); };
     auto Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
-    if (!Server->Listen(*Endpoint))
+    if (!Server->Listen(*Endpoint)) {
+        std::fprintf(stderr, "kelbraxo: %s cannot be used; later starts cannot reach this window\n", Endpoint->c_str());
         return nullptr;
+    }
     return Server;
 }
 
@@ -86,12 +108,16 @@ int main(int argc, char** argv)
 {
     (void)ProtectProcessMemory();
     const TProgramUnits Units;
-    DecideInstance(CommandLineArguments(argc, argv));
+    if (!DecideInstance(CommandLineArguments(argc, argv))) {
+        ReportUnansweredStart(argc > 1);
+        return 1;
+    }
     if (!RunApplication)
         return 0;
 
     AppRegistryKey = String(u"Software\\Brelmacore\\Kelbraxo\\") + ProductVersion16;
     QApplication Application(argc, argv);
+    KeepQtSettingsOffDisk();
     ApplicationTitle = String(u"Kelbraxo ") + ProductVersion16;
     // No display name: Qt would append it to every dialog's title.
     QApplication::setApplicationName(QString::fromStdU16String(ProductName));

@@ -6,8 +6,12 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "StartupSupport.h"
 #include "crypto/Container.h"
@@ -267,6 +271,32 @@ TEST_F(TProgramOnDesktop, LaterStartRestoresAndActivatesAMinimisedWindow)
     PressKeys({QStringLiteral("Escape")});
     ASSERT_TRUE(ProcessUntil([] { return FindWindow(QStringLiteral("Öffnen")).isEmpty(); }, 5s));
     EndFirst();
+}
+
+// The folders browsed in the file dialog stay out of every file: the program's only settings are its hive.
+TEST_F(TProgramOnDesktop, FileDialogLeavesNoSettingsOfItsOwn)
+{
+    StartProgram(First, {});
+    const QString Main = WaitForWindow(QStringLiteral("Kelbraxo 1.0"));
+    ASSERT_FALSE(Main.isEmpty());
+    const QString Dialog = ClickFor(Main, QPoint(60, ClientSize(Main).height() - 20), QStringLiteral("Öffnen"));
+    ASSERT_FALSE(Dialog.isEmpty()) << "no file dialog titled \"Öffnen\"";
+    EXPECT_TRUE(ProcessUntil([&] { return ActiveWindow() == Dialog; }, 5s));
+    // Into the folder of the notes, as a person types it, then away again.
+    Xdotool({QStringLiteral("type"), QString::fromStdString(Files.Path().string()) + QStringLiteral("/")});
+    PressKeys({QStringLiteral("Return")});
+    // The first Escape may only close the name completer's list.
+    for (int Attempt = 0; Attempt < 3 && !FindWindow(QStringLiteral("Öffnen")).isEmpty(); ++Attempt)
+        PressKeys({QStringLiteral("Escape")});
+    ASSERT_TRUE(ProcessUntil([] { return FindWindow(QStringLiteral("Öffnen")).isEmpty(); }, 5s));
+    EndFirst();
+
+    std::vector<std::string> Written;
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Session.Hive().UserConfig()))
+        if (!Entry.is_directory())
+            Written.push_back(Entry.path().lexically_relative(Session.Hive().UserConfig()).string());
+    std::sort(Written.begin(), Written.end());
+    EXPECT_EQ(Written, (std::vector<std::string>{"kelbraxo/registry.reg", "kelbraxo/registry.reg.lock"}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <QLocalServer>
 #include <QProcess>
 #include <QString>
 #include <csignal>
@@ -130,6 +131,49 @@ TEST_F(TPlayedFirstInstance, WindowWhoseTitleDoesNotBeginWithTheProductIsLeftAlo
         EXPECT_EQ(RunSecond({QStringLiteral("/tmp/a.txt")}), 0);
         EXPECT_EQ(ShowRequests, 0);
         EXPECT_EQ(HandOffs, 0);
+    }
+}
+
+// The instance lock is held, but nothing answers at its socket: the second start must say so and fail
+// instead of ending as if its file had been handed over.
+TEST(TUnansweredStart, SecondStartSaysThatNoWindowAnswered)
+{
+    enum class TSocket { skMissing, skFolder, skNeverAccepts };
+    const struct
+    {
+        const char* Name;
+        TSocket Socket;
+        QStringList Arguments;
+    } Cases[] = {
+        {"no socket, with a file", TSocket::skMissing, {QStringLiteral("/tmp/a.vyk")}},
+        {"no socket, without a file", TSocket::skMissing, {}},
+        {"a folder in the socket's place", TSocket::skFolder, {QStringLiteral("/tmp/a.vyk")}},
+        {"a server that never accepts", TSocket::skNeverAccepts, {QStringLiteral("/tmp/a.vyk")}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TDesktopSession Session;
+        TInstanceLock Lock{"Kelbraxo"};
+        ASSERT_TRUE(Lock.Held());
+        const auto Endpoint = Session.Runtime() / "Kelbraxo.socket";
+        QLocalServer Mute;
+        if (Case.Socket == TSocket::skFolder)
+            std::filesystem::create_directory(Endpoint);
+        if (Case.Socket == TSocket::skNeverAccepts) {
+            // No events are served here, so its connections are never accepted.
+            ASSERT_TRUE(Mute.listen(QString::fromStdString(Endpoint.string())));
+        }
+
+        QProcess Second;
+        Second.setProgram(QStringLiteral(KELBRAXO_PROGRAM));
+        Second.setArguments(Case.Arguments);
+        Second.start();
+        ASSERT_TRUE(Second.waitForFinished(30000));
+        EXPECT_EQ(Second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Second.exitCode(), 1);
+        const QString Said = QString::fromUtf8(Second.readAllStandardError());
+        EXPECT_TRUE(Said.contains(QStringLiteral("the running window did not answer"))) << Said.toStdString();
+        EXPECT_EQ(Said.contains(QStringLiteral("the file was not opened")), !Case.Arguments.isEmpty());
     }
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/files/FileDescriptor.h"
 #include "platform/instance/CopyData.h"
 #include "util/String.h"
 
-class QLocalServer;
+class QObject;
+class QSocketNotifier;
 
 // How a second start reaches the first instance's main window: a local socket in the user's private
 // runtime folder, served by the first instance. Each request is one connection carrying one
@@ -31,8 +34,10 @@ struct TInstancePeerHandlers
 };
 
 // The first instance's side; lives on the main thread and serves requests from its event loop.
-// Malformed, oversized or foreign requests close their connection and reach no handler. Destroy it only
-// outside its handlers.
+// Malformed, oversized or foreign requests close their connection and reach no handler. It keeps
+// listening whatever an accept reports; peers that send nothing are dropped after a few seconds, and
+// the oldest of them at once when too many wait. Destroy it only outside its handlers; the socket's
+// name goes with it.
 class TInstancePeerServer
 {
 public:
@@ -41,14 +46,23 @@ public:
     TInstancePeerServer(const TInstancePeerServer&) = delete;
     TInstancePeerServer& operator=(const TInstancePeerServer&) = delete;
 
-    // Replaces a leftover socket file (only the holder of the instance lock may call this).
+    // Replaces a leftover file of that name (only the holder of the instance lock may call this); false
+    // when the name cannot be had, e.g. a folder holds it.
     [[nodiscard]] bool Listen(const std::filesystem::path& Endpoint);
 
 private:
     void Accept();
+    int IdleConnections() const;
+    bool ShedOldestIdle();
+    void PauseAccepting();
 
     std::shared_ptr<const TInstancePeerHandlers> FHandlers;
-    std::unique_ptr<QLocalServer> FServer;
+    TFileDescriptor FListener;
+    std::filesystem::path FEndpoint;
+    uint64_t FBoundDevice = 0; // the socket file this server made, told apart from any later one
+    uint64_t FBoundInode = 0;
+    std::unique_ptr<QObject> FConnections; // parent of the open connections, oldest first
+    std::unique_ptr<QSocketNotifier> FNotifier;
 };
 
 // The second start's side. Blocking calls, each on a connection of its own; no Qt application needed.

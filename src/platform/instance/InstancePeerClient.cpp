@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -20,6 +21,7 @@ using TClock = std::chrono::steady_clock;
 using TDeadline = TClock::time_point;
 constexpr TDeadline NoDeadline = TDeadline::max(); // as long as the connection lives
 constexpr std::chrono::milliseconds ShortWait{3000};
+constexpr std::chrono::milliseconds ConnectRetry{10};
 
 // Waits until the socket is ready for Events (or hung up); false on time-out or error.
 bool WaitFor(int Descriptor, short Events, TDeadline Deadline)
@@ -54,14 +56,15 @@ TFileDescriptor Connect(const std::filesystem::path& Endpoint, TClock::time_poin
     TFileDescriptor Socket(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!Socket.Valid())
         return {};
-    if (connect(Socket.Get(), reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) {
-        if (errno != EINPROGRESS && errno != EAGAIN)
+    // A full backlog (the server is busy, or flooded) refuses with EAGAIN at once: try again until Deadline.
+    while (connect(Socket.Get(), reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0) {
+        if (errno == EISCONN)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || TClock::now() >= Deadline)
             return {};
-        int Error = 0;
-        socklen_t Size = sizeof Error;
-        if (!WaitFor(Socket.Get(), POLLOUT, Deadline) ||
-            getsockopt(Socket.Get(), SOL_SOCKET, SO_ERROR, &Error, &Size) != 0 || Error != 0)
-            return {};
+        std::this_thread::sleep_for(ConnectRetry);
     }
     if (!PeerWire::PeerIsSameUser(Socket.Get()))
         return {};

@@ -1,137 +1,35 @@
 #include "platform/instance/InstancePeer.h"
 
-#include <QByteArray>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+// The listening side is a plain socket of our own rather than a QLocalServer: that class closes its
+// socket and removes its file on the first failed accept (as when the process runs out of
+// descriptors), which would leave every later start without an answer for good.
+
+#include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 #include <cstring>
-#include <vector>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "platform/instance/InstanceLock.h"
+#include "platform/instance/PeerConnection.h"
 #include "platform/instance/PeerWire.h"
-#include "util/LittleEndian.h"
 
 namespace {
 
-// A peer that has not completed its request by then is dropped, so that a stuck client holds nothing.
-constexpr int RequestTimeoutMs = 10000;
+// Connections waiting for their request at once. A real second start needs one for a moment; beyond this the idle ones
+// are shed, oldest first, so that a flood of idle connections cannot use up the window's descriptors.
+constexpr int MaxConnections = 32;
+// After an accept error that shedding cannot mend, listening pauses this long (instead of spinning).
+constexpr int AcceptPauseMs = 100;
 
-// One connection, one request, one answer. Deletes itself when done, but never while a handler it
-// called is still running (the copy-data handler runs nested event loops).
-class TPeerConnection : public QObject
+bool IsTransientAcceptError(int Error)
 {
-public:
-    TPeerConnection(QLocalSocket* Socket, std::shared_ptr<const TInstancePeerHandlers> Handlers, QObject* Parent)
-        : QObject(Parent), FSocket(Socket), FHandlers(std::move(Handlers))
-    {
-        FSocket->setParent(this);
-        FSocket->setReadBufferSize(static_cast<qint64>(PeerWire::LengthSize + MaxPeerMessage));
-        connect(FSocket, &QLocalSocket::readyRead, this, [this] { ReadRequest(); });
-        connect(FSocket, &QLocalSocket::disconnected, this, [this] { Finish(); });
-        FTimer.setSingleShot(true);
-        connect(&FTimer, &QTimer::timeout, this, [this] { Drop(); });
-        FTimer.start(RequestTimeoutMs);
-        ReadRequest();
-    }
-
-private:
-    void ReadRequest()
-    {
-        if (FBusy || FAnswered)
-            return;
-        FBuffer.append(FSocket->readAll());
-        if (FBuffer.size() < static_cast<qsizetype>(PeerWire::LengthSize))
-            return;
-        const uint32_t Length = PeerWire::DecodeLength(FBuffer.constData());
-        if (Length > MaxPeerMessage)
-            return Drop();
-        const qsizetype FrameSize = static_cast<qsizetype>(PeerWire::LengthSize + Length);
-        if (FBuffer.size() < FrameSize)
-            return;
-        if (FBuffer.size() > FrameSize) // one request per connection; anything more is not ours
-            return Drop();
-        FTimer.stop();
-        Handle(FBuffer.mid(static_cast<qsizetype>(PeerWire::LengthSize)));
-    }
-
-    void Handle(const QByteArray& Payload)
-    {
-        if (Payload.isEmpty())
-            return Drop();
-        const char Kind = Payload.front();
-        if (Kind == PeerWire::RequestTitle && Payload.size() == 1 && FHandlers->OnTitle) {
-            const String Title = FHandlers->OnTitle();
-            const std::size_t Bytes = std::min(Title.size() * sizeof(char16_t), MaxPeerMessage);
-            return Answer(std::string(reinterpret_cast<const char*>(Title.data()), Bytes & ~std::size_t{1}));
-        }
-        if (Kind == PeerWire::RequestShow && Payload.size() == 1) {
-            if (FHandlers->OnShow)
-                RunHandler([this] { FHandlers->OnShow(); });
-            return Answer({});
-        }
-        if (Kind == PeerWire::RequestCopyData && Payload.size() >= static_cast<qsizetype>(1 + PeerWire::DataTagSize)) {
-            const auto Tag = LoadLittleEndian<uint64_t>(Payload.constData() + 1);
-            const auto Size = static_cast<std::size_t>(Payload.size()) - 1 - PeerWire::DataTagSize;
-            // A copy of exactly the bytes received, aligned for UTF-16 reads; nothing lies beyond it.
-            std::vector<char16_t> Data((Size + 1) / 2);
-            if (Size > 0)
-                std::memcpy(Data.data(), Payload.constData() + 1 + PeerWire::DataTagSize, Size);
-            COPYDATASTRUCT Record;
-            Record.dwData = static_cast<uintptr_t>(Tag);
-            Record.cbData = static_cast<uint32_t>(Size);
-            Record.lpData = Size > 0 ? Data.data() : nullptr;
-            if (FHandlers->OnCopyData)
-                RunHandler([this, &Record] { FHandlers->OnCopyData(Record); });
-            return Answer({});
-        }
-        Drop();
-    }
-
-    template <typename THandler> void RunHandler(THandler&& Run)
-    {
-        FBusy = true;
-        Run();
-        FBusy = false;
-    }
-
-    void Answer(const std::string& Payload)
-    {
-        FAnswered = true;
-        if (FSocket->state() != QLocalSocket::ConnectedState)
-            return Finish();
-        const std::string Frame = PeerWire::Frame(Payload);
-        FSocket->write(Frame.data(), static_cast<qint64>(Frame.size()));
-        FSocket->disconnectFromServer(); // sends what is pending first; Finish follows on disconnected
-        if (FSocket->state() == QLocalSocket::UnconnectedState)
-            Finish();
-    }
-
-    void Drop()
-    {
-        if (FBusy)
-            return;
-        FAnswered = true;
-        FSocket->abort();
-        Finish();
-    }
-
-    void Finish()
-    {
-        if (FBusy || FFinished)
-            return;
-        FFinished = true;
-        deleteLater();
-    }
-
-    QLocalSocket* FSocket;
-    std::shared_ptr<const TInstancePeerHandlers> FHandlers;
-    QByteArray FBuffer;
-    QTimer FTimer;
-    bool FBusy = false;
-    bool FAnswered = false;
-    bool FFinished = false;
-};
+    return Error == EINTR || Error == ECONNABORTED || Error == EPROTO;
+}
 
 } // namespace
 
@@ -148,29 +46,101 @@ TInstancePeerServer::TInstancePeerServer(TInstancePeerHandlers Handlers)
 {
 }
 
-TInstancePeerServer::~TInstancePeerServer() = default;
+TInstancePeerServer::~TInstancePeerServer()
+{
+    FNotifier.reset();
+    FConnections.reset();
+    // The name goes with the server, but only while it still names this server's socket.
+    struct stat Info
+    {
+    };
+    if (FListener.Valid() && ::lstat(FEndpoint.c_str(), &Info) == 0 && Info.st_dev == FBoundDevice &&
+        Info.st_ino == FBoundInode)
+        ::unlink(FEndpoint.c_str());
+}
 
 bool TInstancePeerServer::Listen(const std::filesystem::path& Endpoint)
 {
-    FServer = std::make_unique<QLocalServer>();
-    FServer->setSocketOptions(QLocalServer::UserAccessOption);
-    QObject::connect(FServer.get(), &QLocalServer::newConnection, FServer.get(), [this] { Accept(); });
-    const QString Name = QString::fromStdString(Endpoint.string());
-    QLocalServer::removeServer(Name);
-    if (FServer->listen(Name))
-        return true;
-    FServer.reset();
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    const std::string& Path = Endpoint.native();
+    if (FListener.Valid() || Path.empty() || Path.size() >= sizeof Address.sun_path)
+        return false;
+    std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
+
+    TFileDescriptor Listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!Listener.Valid())
+        return false;
+    // A leftover of an instance that ended is replaced; a folder in the name's place is left alone.
+    if (::unlink(Path.c_str()) != 0 && errno != ENOENT)
+        return false;
+    if (::bind(Listener.Get(), reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0)
+        return false;
+    struct stat Bound
+    {
+    };
+    if (::chmod(Path.c_str(), 0600) != 0 || ::lstat(Path.c_str(), &Bound) != 0 ||
+        ::listen(Listener.Get(), SOMAXCONN) != 0) {
+        ::unlink(Path.c_str());
+        return false;
+    }
+    FBoundDevice = Bound.st_dev;
+    FBoundInode = Bound.st_ino;
+    FListener = std::move(Listener);
+    FEndpoint = Endpoint;
+    FConnections = std::make_unique<QObject>();
+    FNotifier = std::make_unique<QSocketNotifier>(FListener.Get(), QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(), [this] { Accept(); });
+    return true;
+}
+
+int TInstancePeerServer::IdleConnections() const
+{
+    int Count = 0;
+    for (const QObject* Child : FConnections->children())
+        Count += static_cast<const TPeerConnection*>(Child)->Idle() ? 1 : 0;
+    return Count;
+}
+
+bool TInstancePeerServer::ShedOldestIdle()
+{
+    for (QObject* Child : FConnections->children()) {
+        auto* Connection = static_cast<TPeerConnection*>(Child);
+        if (Connection->Idle()) {
+            Connection->Drop();
+            return true;
+        }
+    }
     return false;
+}
+
+void TInstancePeerServer::PauseAccepting()
+{
+    FNotifier->setEnabled(false);
+    QTimer::singleShot(AcceptPauseMs, FNotifier.get(), [this] { FNotifier->setEnabled(true); });
 }
 
 void TInstancePeerServer::Accept()
 {
-    while (QLocalSocket* Socket = FServer->nextPendingConnection()) {
-        if (!PeerWire::PeerIsSameUser(static_cast<int>(Socket->socketDescriptor()))) {
-            Socket->abort();
-            Socket->deleteLater();
+    for (;;) {
+        if (IdleConnections() >= MaxConnections)
+            ShedOldestIdle();
+        const int Peer = ::accept4(FListener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (Peer < 0) {
+            const int Error = errno;
+            if (Error == EAGAIN || Error == EWOULDBLOCK)
+                return;
+            if (IsTransientAcceptError(Error))
+                continue;
+            // Out of descriptors or memory: make room by shedding an idle peer, else wait a moment.
+            if ((Error == EMFILE || Error == ENFILE || Error == ENOBUFS || Error == ENOMEM) && ShedOldestIdle())
+                continue;
+            return PauseAccepting();
+        }
+        if (!PeerWire::PeerIsSameUser(Peer)) {
+            ::close(Peer);
             continue;
         }
-        new TPeerConnection(Socket, FHandlers, FServer.get());
+        new TPeerConnection(Peer, FHandlers, FConnections.get()); // owned by FConnections, deletes itself
     }
 }

@@ -22,24 +22,33 @@ struct TPendingWrite
 
 } // namespace
 
-// The hive as this accessor sees it, and the writes it has yet to store.
+// The hive as this accessor sees it, and the writes it has yet to store. It shares the process's parsed
+// copy of the file until its first write.
 class THiveSession
 {
 public:
     explicit THiveSession(HKEY Root) : FPath(HiveFilePath(Root)), FRootName(HiveRootName(Root)) {}
 
-    void Reload() { FHive = LoadHiveFile(FPath, FRootName); }
-    THive& Hive() { return FHive; }
+    void Reload()
+    {
+        FHive = LoadHiveFile(FPath, FRootName);
+        FOwn.reset();
+    }
+    const THive& Hive() const { return *FHive; }
 
+    // Creates the key in the file unless it is there already.
     bool CreateKey(const String& KeyPath)
     {
+        Reload();
+        if (FHive->FindKey(KeyPath))
+            return true;
         return UpdateHiveFile(
             FPath, FRootName, [&](THive& Hive) { return Hive.CreateKey(KeyPath) != nullptr; }, &FHive);
     }
 
     void AddWrite(const String& KeyPath, TRegValue Value)
     {
-        if (TRegKey* Key = FHive.CreateKey(KeyPath))
+        if (TRegKey* Key = Writable().CreateKey(KeyPath))
             THive::SetValue(*Key, Value.Name, Value.Type, Value.Data);
         FPending.push_back(TPendingWrite{KeyPath, std::move(Value)});
     }
@@ -62,14 +71,25 @@ public:
             return true;
         };
         const bool Stored = UpdateHiveFile(FPath, FRootName, Apply, &FHive);
+        FOwn.reset();
         FPending.clear();
         return Stored;
     }
 
 private:
+    THive& Writable()
+    {
+        if (!FOwn) {
+            FOwn = std::make_shared<THive>(*FHive);
+            FHive = FOwn;
+        }
+        return *FOwn;
+    }
+
     std::filesystem::path FPath;
     std::string_view FRootName;
-    THive FHive;
+    std::shared_ptr<const THive> FHive = std::make_shared<const THive>();
+    std::shared_ptr<THive> FOwn; // this session's copy once it has written
     std::vector<TPendingWrite> FPending;
 };
 

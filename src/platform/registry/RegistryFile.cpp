@@ -1,54 +1,34 @@
 #include "platform/registry/RegistryFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileDescriptor.h"
+#include "platform/registry/HiveSnapshot.h"
 #include "platform/registry/RegistryText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Larger files are not a hive this program wrote; they are treated like damaged ones.
-constexpr off_t MaxHiveSize = 64 * 1024 * 1024;
-
-enum class TReadState { rsMissing, rsRead, rsDamaged, rsUnreadable };
-
-TReadState ReadWholeFile(const fs::path& Path, std::string& Bytes)
-{
-    Bytes.clear();
-    // Non-blocking: a FIFO or device in the hive's place is found damaged instead of waited on.
-    TFileDescriptor File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!File.Valid())
-        return errno == ENOENT ? TReadState::rsMissing : TReadState::rsUnreadable;
-    struct stat Info
-    {
-    };
-    if (::fstat(File.Get(), &Info) != 0)
-        return TReadState::rsUnreadable;
-    if (!S_ISREG(Info.st_mode) || Info.st_size > MaxHiveSize)
-        return TReadState::rsDamaged;
-    char Buffer[16384];
-    while (true) {
-        const ssize_t Count = RetryOnInterrupt([&] { return ::read(File.Get(), Buffer, sizeof Buffer); });
-        if (Count < 0)
-            return TReadState::rsUnreadable;
-        if (Count == 0)
-            return TReadState::rsRead;
-        Bytes.append(Buffer, static_cast<size_t>(Count));
-        if (Bytes.size() > static_cast<size_t>(MaxHiveSize))
-            return TReadState::rsDamaged;
-    }
-}
+// Long enough for another writer to finish its save (a hive is at most 1 MiB, synced to a disk that may
+// be busy); short enough that a lock held by a stuck process does not hold up the program's exit. The
+// write is then given up, as any failed write is.
+constexpr std::chrono::milliseconds LockWait{2000};
+// Once the lock could not be had, the saves that follow soon after (exit makes two) try only once.
+constexpr std::chrono::seconds StuckLockMemory{10};
+constexpr std::chrono::milliseconds LockPoll{10};
 
 // Creates the folder and missing parents, new ones private to the user.
 bool MakeFolders(const fs::path& Folder)
@@ -67,7 +47,22 @@ bool MakeFolders(const fs::path& Folder)
 
 bool LockExclusive(int Fd)
 {
-    return RetryOnInterrupt([&] { return ::flock(Fd, LOCK_EX); }) == 0;
+    using TClock = std::chrono::steady_clock;
+    static std::optional<TClock::time_point> LastGivenUp;
+    const auto Now = TClock::now();
+    const bool RecentlyStuck = LastGivenUp && Now - *LastGivenUp < StuckLockMemory;
+    const auto Deadline = RecentlyStuck ? Now : Now + LockWait;
+    while (RetryOnInterrupt([&] { return ::flock(Fd, LOCK_EX | LOCK_NB); }) != 0) {
+        if (errno != EWOULDBLOCK)
+            return false;
+        if (TClock::now() >= Deadline) {
+            LastGivenUp = TClock::now();
+            return false;
+        }
+        std::this_thread::sleep_for(LockPoll);
+    }
+    LastGivenUp.reset();
+    return true;
 }
 
 // Keeps what a person might still recover: the damaged file gets a new name beside the old one.
@@ -153,17 +148,13 @@ std::string_view HiveRootName(HKEY Root)
     return Root == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
-THive LoadHiveFile(const fs::path& Path, std::string_view RootName)
+std::shared_ptr<const THive> LoadHiveFile(const fs::path& Path, std::string_view RootName)
 {
-    std::string Bytes;
-    if (Path.empty() || ReadWholeFile(Path, Bytes) != TReadState::rsRead)
-        return THive();
-    auto Hive = ParseHive(Bytes, RootName);
-    return Hive ? std::move(*Hive) : THive();
+    return CurrentHiveFile(Path, RootName).Hive;
 }
 
 bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::function<bool(THive&)>& Change,
-                    THive* Result)
+                    std::shared_ptr<const THive>* Result)
 {
     if (Path.empty() || !MakeFolders(Path.parent_path()))
         return false;
@@ -172,27 +163,23 @@ bool UpdateHiveFile(const fs::path& Path, std::string_view RootName, const std::
     if (!Lock.Valid() || !LockExclusive(Lock.Get()))
         return false;
 
-    std::string Old;
-    THive Hive;
-    const TReadState State = ReadWholeFile(Path, Old);
-    if (State == TReadState::rsUnreadable)
+    const THiveSnapshot Old = CurrentHiveFile(Path, RootName);
+    if (Old.State == THiveFileState::hsUnreadable || Old.ReadOnly)
         return false;
-    bool Damaged = State == TReadState::rsDamaged;
-    if (State == TReadState::rsRead) {
-        if (auto Parsed = ParseHive(Old, RootName))
-            Hive = std::move(*Parsed);
-        else
-            Damaged = true;
-    }
-    if (!Change(Hive))
+    auto Hive = std::make_shared<THive>(*Old.Hive);
+    if (!Change(*Hive))
         return false;
+    std::string New = SerializeHive(*Hive, RootName);
+    if (New.size() > static_cast<size_t>(MaxHiveFileSize))
+        return false; // it would not be read back
+    const bool Damaged = Old.State == THiveFileState::hsDamaged;
     if (Damaged && !MoveAside(Path))
         return false;
-
-    const std::string New = SerializeHive(Hive, RootName);
-    if (Damaged || State != TReadState::rsRead || New != Old)
+    if (Damaged || Old.State != THiveFileState::hsRead || New != *Old.Text) {
         if (!ReplaceFile(Path, New))
             return false;
+        RememberHiveFile(Path, Hive, std::move(New));
+    }
     if (Result)
         *Result = std::move(Hive);
     return true;
