@@ -19,6 +19,7 @@
 
 #include "app/EnterClicks.h"
 #include "app/FileCauseText.h"
+#include "app/FileDialogView.h"
 #include "app/FileMessage.h"
 #include "app/FindBar.h"
 #include "app/MemoFill.h"
@@ -137,6 +138,8 @@ void TMainForm::CreateOpenDialogs()
     FOpenDialog2->setFileMode(QFileDialog::ExistingFile);
     FOpenDialog2->setAcceptMode(QFileDialog::AcceptOpen);
     FOpenDialog2->setNameFilter(QStringLiteral("Textdateien (*.vyk)"));
+    SetGermanFileDetails(FOpenDialog1);
+    SetGermanFileDetails(FOpenDialog2);
 }
 
 void TMainForm::CreateShortcuts()

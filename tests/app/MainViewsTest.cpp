@@ -1,5 +1,8 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -7,9 +10,13 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 
 #include "MainFormFixture.h"
 #include "app/ElidedLabel.h"
+#include "app/FileCauseText.h"
+#include "app/FileDialogView.h"
+#include "app/FileMessage.h"
 #include "app/MemoFill.h"
 
 // What the main window shows and how it is worked with the keyboard: its captions, the find bar, Enter
@@ -224,6 +231,62 @@ TEST_F(TFindBarTest, OnlyTheDecryptionPageHasTheBar)
     EXPECT_EQ(Field()->selectedText(), QStringLiteral("drei"));
     QTest::mouseClick(Control<QToolButton>("FindClose"), Qt::LeftButton);
     EXPECT_FALSE(Bar()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// ---- Message boxes and the file dialog ------------------------------------------------------------------
+
+TEST_F(TMainViewsTest, MessageBoxesShowEachReasonOnOneLine)
+{
+    for (int Cause = fcNone; Cause <= fcCollision; ++Cause) {
+        const QString Reason = FileCauseText(static_cast<TFileCause>(Cause));
+        SCOPED_TRACE(Reason.toStdString());
+        bool Whole = false;
+        int Width = 0;
+        Driver->OnMessage = [&](const QString&) {
+            auto* Detail = OpenMessageBox()->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            Width = Detail->contentsRect().width();
+            Whole =
+                Detail != nullptr && Detail->contentsRect().width() >= Detail->fontMetrics().horizontalAdvance(Reason);
+        };
+        ShowFileMessage(Main.get(), DecryptionFailed, QStringLiteral("Notizen.vyk"), Reason);
+        EXPECT_TRUE(Whole) << Width;
+    }
+}
+
+TEST_F(TMainViewsTest, FileDialogShowsGermanSizesAndDatesInColumnsThatFit)
+{
+    Dir.WriteFile("klein.vyk", std::string(1536, 'x'));
+    const QDateTime Modified = QFileInfo(ToQString(Dir / "klein.vyk")).lastModified();
+    QStringList Shown;
+    QString Cut;
+    Driver->Expect(QStringLiteral("OpenDialog2"), [&](QWidget* Window) {
+        auto* Dialog = qobject_cast<QFileDialog*>(Window);
+        Dialog->setDirectory(ToQString(Dir.Path()));
+        auto* View = Dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* Model = qobject_cast<QFileSystemModel*>(View->model());
+        QModelIndex File;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return (File = Model->index(ToQString(Dir / "klein.vyk"))).isValid() && Model->size(File) > 0; },
+            5000));
+        for (int Column = 1; Column <= 3; Column += 2)
+            Shown << GermanFileDetail(File.siblingAtColumn(Column));
+        for (int Column = 0; Column <= 3; ++Column) {
+            const QString Text = Column == 0 ? File.data().toString() : GermanFileDetail(File.siblingAtColumn(Column));
+            if (View->header()->sectionSize(Column) < View->fontMetrics().horizontalAdvance(Text) + 8)
+                Cut += Text + QStringLiteral(" in ") + QString::number(View->header()->sectionSize(Column)) + u' ';
+        }
+        if (View->header()->length() > View->viewport()->width())
+            Cut += QStringLiteral("wider than the view");
+        Dialog->reject();
+    });
+    Click("SpeedButton2");
+    Click("Button2");
+    EXPECT_EQ(Shown, QStringList({QStringLiteral("1,5 kB"), Modified.toString(QStringLiteral("dd.MM.yyyy HH:mm"))}));
+    EXPECT_EQ(Cut, QString());
 }
 
 } // namespace
