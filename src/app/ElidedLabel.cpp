@@ -31,6 +31,9 @@ bool TElidedLabel::Elided() const
 
 bool TElidedLabel::event(QEvent* Event)
 {
+    // A file name's "&" is no mnemonic: the caption gives its buddy no key.
+    if (Event->type() == QEvent::Shortcut)
+        return true;
     if (Event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         const auto* Help = static_cast<QHelpEvent*>(Event);
         if (Elided())

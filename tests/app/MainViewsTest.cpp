@@ -80,6 +80,11 @@ TEST_F(TMainViewsTest, ALongFileNameShowsOnOneElidedLineAndNeverWidensTheWindow)
     EXPECT_TRUE(Label->Elided());
     EXPECT_EQ(HoverTip(Label), Whole) << "the whole name as tooltip";
 
+    // The "&" of the name is no key that moves the focus.
+    Control<QAbstractButton>("Button2")->setFocus();
+    QTest::keyClick(Main.get(), Qt::Key_Space, Qt::AltModifier);
+    EXPECT_FALSE(Control<QWidget>("Memo2")->hasFocus());
+
     Click("SpeedButton1");
     EXPECT_EQ(HoverTip(Control<TElidedLabel>("Label1")), QString()) << "a caption that fits has no tooltip";
 }
