@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/DialogFrame.h"
 #include "app/VYKMain.h"
 #include "platform/memory/SecureWipe.h"
 #include "ui_VYKInput.h"
@@ -119,8 +120,7 @@ private:
 TInputForm::TInputForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<Ui::TInputForm>())
 {
     FUi->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetDialogFrame(this);
     setFixedSize(size());
     // Modal to the main window, so that the window manager keeps the two together.
     setWindowModality(Qt::WindowModal);

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
@@ -16,8 +17,11 @@
 #include <optional>
 #include <system_error>
 
+#include "app/EnterClicks.h"
 #include "app/FileCauseText.h"
+#include "app/FileDialogView.h"
 #include "app/FileMessage.h"
+#include "app/FindBar.h"
 #include "app/MemoFill.h"
 #include "app/RunStop.h"
 #include "app/VYKInput.h"
@@ -134,6 +138,8 @@ void TMainForm::CreateOpenDialogs()
     FOpenDialog2->setFileMode(QFileDialog::ExistingFile);
     FOpenDialog2->setAcceptMode(QFileDialog::AcceptOpen);
     FOpenDialog2->setNameFilter(QStringLiteral("Textdateien (*.vyk)"));
+    SetGermanFileDetails(FOpenDialog1);
+    SetGermanFileDetails(FOpenDialog2);
 }
 
 void TMainForm::CreateShortcuts()
@@ -143,6 +149,25 @@ void TMainForm::CreateShortcuts()
     FUi->SpeedButton3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     FUi->SpeedButton1->setToolTip(QStringLiteral("Verschlüsselung (Strg+1)"));
     FUi->SpeedButton2->setToolTip(QStringLiteral("Entschlüsselung (Strg+2)"));
+    FUi->SpeedButton3->setToolTip(QStringLiteral("Optionen (Strg+,)"));
+    const std::initializer_list<QAbstractButton*> Buttons{FUi->SpeedButton1, FUi->SpeedButton2, FUi->SpeedButton3,
+                                                          FUi->Button1, FUi->Button2};
+    for (QAbstractButton* Button : Buttons) {
+        ClickOnEnter(Button);
+    }
+    // Names for screen readers; the labels, which tell the file, are their buddies.
+    FUi->ListBox1->setAccessibleName(QStringLiteral("Dateiliste"));
+    FUi->Memo2->setAccessibleName(QStringLiteral("Dateiinhalt"));
+    FUi->Label1->setBuddy(FUi->ListBox1);
+    FUi->Label2->setBuddy(FUi->Memo2);
+
+    auto* Find = new TFindBar(FUi->Memo2, FUi->Panel3);
+    FUi->Panel3Layout->insertWidget(FUi->Panel3Layout->indexOf(FUi->Memo2), Find);
+    auto* FindKey = new QShortcut(QKeySequence::Find, this);
+    connect(FindKey, &QShortcut::activated, this, [this, Find] {
+        if (FUi->PageControl1->currentIndex() == 1)
+            Find->Open();
+    });
 }
 
 void TMainForm::FormCreate()
@@ -324,7 +349,7 @@ void TMainForm::ShowFailure(const QString& Text, const String& Path, const QStri
 
 void TMainForm::ShowMessage(const QString& Text)
 {
-    QMessageBox Box(QMessageBox::NoIcon, windowTitle(), Text, QMessageBox::Ok, this);
+    QMessageBox Box(QMessageBox::Warning, windowTitle(), Text, QMessageBox::Ok, this);
     Box.setObjectName(QStringLiteral("MessageBox"));
     Box.exec();
 }

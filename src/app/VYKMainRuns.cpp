@@ -81,8 +81,9 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     }
     if (!PasswordFitsAnsiCodePage(CurrentPassword)) {
         // The key would be made from substitutes, and the container could not be opened reliably.
-        ShowMessage(QStringLiteral("The password contains characters that the Windows-1252 code page lacks; "
-                                   "no file was encrypted."));
+        CurrentPassword = Prefilled;
+        ShowMessage(QStringLiteral("Das Passwort enthält Zeichen, die es in Windows-1252 nicht gibt. "
+                                   "Es wurde keine Datei verschlüsselt."));
         return;
     }
     // A password not used before is typed twice, so that no text is encrypted (and deleted) under a typo.

@@ -2,6 +2,7 @@
 
 #include <QShowEvent>
 
+#include "app/DialogFrame.h"
 #include "app/VYKVariables.h"
 #include "formmanager/FormManager.h"
 #include "ui_VYKOptions.h"
@@ -15,8 +16,7 @@ const String DeleteAfterEncryptName = u"DeleteAfterEncrypt";
 TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<Ui::TOptionsForm>())
 {
     FUi->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetDialogFrame(this);
     setFixedSize(size());
     FormCreate();
 }

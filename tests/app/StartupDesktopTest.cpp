@@ -158,6 +158,15 @@ protected:
         EXPECT_TRUE(ProcessUntil([&] { return IsMinimised(Window); }, 5s));
     }
 
+    // Openbox offers to minimise every dialog, and takes the main window along with it (and a dialog with
+    // its window); while a dialog waits for its answer, the program brings both back at once.
+    void MinimiseUnderADialog(const QString& Window, const QString& Main, const QString& Dialog)
+    {
+        Xdotool({QStringLiteral("windowminimize"), Window});
+        ProcessUntil([] { return false; }, 300ms);
+        EXPECT_TRUE(ProcessUntil([&] { return !IsMinimised(Main) && !IsMinimised(Dialog); }, 5s)) << "back on screen";
+    }
+
     // Ends the first instance as a logout does; it saves its settings on the way out.
     void EndFirst()
     {
@@ -197,10 +206,10 @@ TEST_F(TProgramOnDesktop, PromptKeepsItsTitleAndWaitsThroughMinimising)
     const TCase Cases[] = {{"main window minimised", Main}, {"prompt minimised", Prompt}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        Minimise(Case.Minimised);
+        MinimiseUnderADialog(Case.Minimised, Main, Prompt);
         ProcessUntil([] { return false; }, 300ms);
         EXPECT_EQ(FindWindow(QStringLiteral("Eingabe")), Prompt) << "minimising answered the prompt";
-        // Choosing the program from the menu again brings the window back with its prompt.
+        // Choosing the program from the menu again brings the window to the front with its prompt.
         StartAgain();
         EXPECT_TRUE(ProcessUntil([&] { return !IsMinimised(Main) && !IsMinimised(Prompt); }, 5s));
         EXPECT_TRUE(ProcessUntil([&] { return ActiveWindow() == Prompt; }, 5s));
@@ -234,8 +243,7 @@ TEST_F(TProgramOnDesktop, OptionsDialogAnswersOnlyToItsButtons)
     ASSERT_FALSE(Options.isEmpty());
     EXPECT_EQ(Property(Options, QStringLiteral("_NET_WM_NAME")), QStringLiteral("Optionen"));
     for (const QString& Window : {Main, Options}) {
-        Minimise(Window);
-        ProcessUntil([] { return false; }, 300ms);
+        MinimiseUnderADialog(Window, Main, Options);
         EXPECT_EQ(FindWindow(QStringLiteral("Optionen")), Options) << "minimising answered the dialog";
         StartAgain();
         EXPECT_TRUE(ProcessUntil([&] { return ActiveWindow() == Options; }, 5s));

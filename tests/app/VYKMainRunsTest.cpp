@@ -297,7 +297,7 @@ TEST_F(TMainFormRunTest, ACutContainerShowsItsTextAndSaysSo)
     DecryptPicked(QStringLiteral("kurz.vyk"), QStringLiteral("pw"));
 
     EXPECT_EQ(Memo2(), QString(32, u'a'));
-    EXPECT_EQ(Driver->Messages, QStringList{QStringLiteral("Die Datei ist unvollständig.")});
+    EXPECT_EQ(Driver->Messages, QStringList{QStringLiteral("Die Datei ist unvollständig: Am Ende fehlt ein Teil.")});
 }
 
 TEST_F(TMainFormRunTest, ANewPasswordIsTypedTwiceBeforeAnythingIsEncrypted)
@@ -354,7 +354,7 @@ TEST_F(TMainFormRunTest, TwoTextsOfOneContainerNameEncryptOnlyTheFirst)
     ASSERT_EQ(ListBox1(), (QStringList{Path("a.TXT"), Path("a.txt")}));
     EXPECT_EQ(Driver->Messages, QStringList{EncryptionFailed});
     EXPECT_EQ(Details, QStringList{QStringLiteral(
-                           "a.txt\nEine andere Datei dieser Liste schreibt bereits dieselbe VYK-Datei.")});
+                           "a.txt\nEine andere Datei der Liste wird bereits in dieselbe VYK-Datei verschlüsselt.")});
     EXPECT_EQ(Decrypted("a.vyk", u"pw"), QStringLiteral("gross")) << "the later file did not overwrite it";
     EXPECT_FALSE(fs::exists(Dir / "a.TXT"));
     EXPECT_TRUE(fs::exists(Dir / "a.txt")) << "a failed file is never deleted";

@@ -36,7 +36,7 @@ TEST_F(TMainFormTest, DesignedWindow)
 
     EXPECT_EQ(Control<QToolButton>("SpeedButton1")->text(), QStringLiteral("Verschlüsselung"));
     EXPECT_EQ(Control<QToolButton>("SpeedButton2")->text(), QStringLiteral("Entschlüsselung"));
-    EXPECT_EQ(Control<QToolButton>("SpeedButton3")->toolTip(), QStringLiteral("Optionen"));
+    EXPECT_EQ(Control<QToolButton>("SpeedButton3")->toolTip(), QStringLiteral("Optionen (Strg+,)"));
     EXPECT_TRUE(Control<QToolButton>("SpeedButton1")->isChecked());
     EXPECT_EQ(Page(), 0);
     EXPECT_EQ(Label1(), QStringLiteral("Dateiliste:"));
@@ -248,7 +248,7 @@ TEST_F(TMainFormTest, PasswordOutsideWindows1252IsRefusedForEncryption)
     EXPECT_FALSE(fs::exists(Dir / "a.vyk"));
     EXPECT_TRUE(fs::exists(Dir / "a.txt"));
     EXPECT_TRUE(ListBox1().isEmpty()) << "the batch did not start";
-    EXPECT_EQ(CurrentPassword, u"пароль") << "kept for decryption";
+    EXPECT_TRUE(CurrentPassword.empty()) << "the refused password is not offered again";
     EXPECT_TRUE(Control<QPushButton>("Button1")->isEnabled());
 }
 

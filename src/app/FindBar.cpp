@@ -1,0 +1,130 @@
+#include "app/FindBar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTextCursor>
+#include <QToolButton>
+
+namespace {
+
+// The longest selection that Open takes as the text to find.
+constexpr int LongestSelection = 200;
+
+QToolButton* MakeButton(QWidget* Parent, const char* Name, const QString& Text, const QString& Tip)
+{
+    auto* Button = new QToolButton(Parent);
+    Button->setObjectName(QLatin1String(Name));
+    Button->setText(Text);
+    Button->setToolTip(Tip);
+    Button->setAutoRaise(true);
+    return Button;
+}
+
+} // namespace
+
+TFindBar::TFindBar(QPlainTextEdit* Memo, QWidget* Parent) : QWidget(Parent), FMemo(Memo)
+{
+    setObjectName(QStringLiteral("FindBar"));
+    auto* Caption = new QLabel(QStringLiteral("Suchen:"), this);
+    FField = new QLineEdit(this);
+    FField->setObjectName(QStringLiteral("FindEdit"));
+    FField->setClearButtonEnabled(true);
+    Caption->setBuddy(FField);
+    FNext = MakeButton(this, "FindNext", QStringLiteral("Weiter"), QStringLiteral("Nächster Treffer (Eingabe)"));
+    FPrevious = MakeButton(this, "FindPrevious", QStringLiteral("Zurück"),
+                           QStringLiteral("Voriger Treffer (Umschalt+Eingabe)"));
+    FNote = new QLabel(this);
+    FNote->setObjectName(QStringLiteral("FindNote"));
+    FClose = MakeButton(this, "FindClose", QString(), QStringLiteral("Suche schließen (Esc)"));
+    FClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    FClose->setAccessibleName(QStringLiteral("Suche schließen"));
+
+    auto* Row = new QHBoxLayout(this);
+    Row->setContentsMargins(0, 4, 0, 4);
+    Row->addWidget(Caption);
+    Row->addWidget(FField, 1);
+    Row->addWidget(FNext);
+    Row->addWidget(FPrevious);
+    Row->addWidget(FNote, 1);
+    Row->addWidget(FClose);
+
+    connect(FField, &QLineEdit::textEdited, this, &TFindBar::FindFromSelectionStart);
+    connect(FNext, &QToolButton::clicked, this, [this] { FindNext(false); });
+    connect(FPrevious, &QToolButton::clicked, this, [this] { FindNext(true); });
+    connect(FClose, &QToolButton::clicked, this, &TFindBar::Close);
+    FField->installEventFilter(this);
+    hide();
+}
+
+void TFindBar::Open()
+{
+    const QString Selected = FMemo->textCursor().selectedText();
+    if (!Selected.isEmpty() && Selected.size() <= LongestSelection && !Selected.contains(QChar::ParagraphSeparator))
+        FField->setText(Selected);
+    FNote->clear();
+    show();
+    FField->selectAll();
+    FField->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TFindBar::Close()
+{
+    hide();
+    FMemo->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFindBar::FindNext(bool Backward)
+{
+    return Find(Backward ? QTextDocument::FindBackward : QTextDocument::FindFlags());
+}
+
+void TFindBar::FindFromSelectionStart()
+{
+    // While typing, the match grows where it stands instead of jumping to the next one.
+    QTextCursor Cursor = FMemo->textCursor();
+    Cursor.setPosition(Cursor.selectionStart());
+    FMemo->setTextCursor(Cursor);
+    Find({});
+}
+
+bool TFindBar::Find(QTextDocument::FindFlags Flags)
+{
+    const QString Text = FField->text();
+    FNote->clear();
+    if (Text.isEmpty())
+        return false;
+    bool Found = FMemo->find(Text, Flags);
+    if (!Found) {
+        // Round the end (or the start) of the text once.
+        const QTextCursor Before = FMemo->textCursor();
+        FMemo->moveCursor(Flags.testFlag(QTextDocument::FindBackward) ? QTextCursor::End : QTextCursor::Start);
+        Found = FMemo->find(Text, Flags);
+        if (!Found)
+            FMemo->setTextCursor(Before);
+    }
+    if (!Found)
+        FNote->setText(QStringLiteral("Nicht gefunden"));
+    return Found;
+}
+
+bool TFindBar::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FField && Event->type() == QEvent::KeyPress) {
+        const auto* Key = static_cast<QKeyEvent*>(Event);
+        const Qt::KeyboardModifiers Modifiers = Key->modifiers() & ~Qt::KeypadModifier;
+        if (Key->key() == Qt::Key_Escape && Modifiers == Qt::NoModifier) {
+            Close();
+            return true;
+        }
+        if ((Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) &&
+            (Modifiers == Qt::NoModifier || Modifiers == Qt::ShiftModifier)) {
+            FindNext(Modifiers == Qt::ShiftModifier);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
