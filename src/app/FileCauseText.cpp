@@ -7,7 +7,7 @@
 namespace {
 
 // One row per cause, in the order of the enumeration; the check below keeps the two together.
-constexpr std::array<std::pair<TFileCause, const char*>, 24> CauseTexts{{
+constexpr std::array<std::pair<TFileCause, const char*>, 30> CauseTexts{{
     {fcNone, "Kein Fehler."},
     {fcNotFound, "Die Datei existiert nicht."},
     {fcNotRegular, "Das ist keine gewöhnliche Datei (Ordner, Gerät oder Verknüpfung darauf)."},
@@ -32,6 +32,12 @@ constexpr std::array<std::pair<TFileCause, const char*>, 24> CauseTexts{{
     {fcSourceIsLink, "Die Textdatei ist eine symbolische Verknüpfung und wird nicht gelöscht."},
     {fcDeleteFailed, "Die Textdatei konnte nicht gelöscht werden."},
     {fcCollision, "Eine andere Datei dieser Liste schreibt bereits dieselbe VYK-Datei."},
+    {fcUnsupportedVersion, "Die VYK-Datei hat eine neuere Formatversion, die dieses Programm nicht kennt."},
+    {fcHeaderDamaged, "Der Kopf der VYK-Datei ist beschädigt."},
+    {fcParamsOutOfRange, "Die VYK-Datei verlangt Schlüsselparameter außerhalb der erlaubten Grenzen."},
+    {fcChunkDamaged, "Die VYK-Datei ist beschädigt oder wurde verändert."},
+    {fcTruncated, "Die VYK-Datei ist abgeschnitten: ihr Ende fehlt."},
+    {fcTrailingData, "Hinter dem Ende der VYK-Datei stehen weitere Daten."},
 }};
 
 constexpr bool InEnumerationOrder()
@@ -41,7 +47,7 @@ constexpr bool InEnumerationOrder()
             return false;
         }
     }
-    return CauseTexts.back().first == fcCollision;
+    return CauseTexts.back().first == fcTrailingData;
 }
 static_assert(InEnumerationOrder(), "every cause has its text, in the order of the enumeration");
 

@@ -30,6 +30,12 @@ constexpr TReasonRow ReasonTable[] = {
     {fcSourceChanged, ccNone, "container written, but the text file changed while it was read; it is kept"},
     {fcSourceIsLink, ccNone, "container written, but the text file is a symbolic link; it is not deleted"},
     {fcDeleteFailed, ccNone, "container written, but the text file could not be deleted"},
+    {fcUnsupportedVersion, ccNone, "container of a newer format version than this program knows"},
+    {fcHeaderDamaged, ccNone, "damaged container (header checksum does not match)"},
+    {fcParamsOutOfRange, ccNone, "damaged or hostile container (key parameters beyond the limits)"},
+    {fcChunkDamaged, ccNone, "damaged or altered container (a chunk failed authentication)"},
+    {fcTruncated, ccNone, "damaged container (cut short: its end is missing)"},
+    {fcTrailingData, ccNone, "damaged container (extra bytes after its end)"},
 };
 
 const char* KindWords(TFileKind Kind)

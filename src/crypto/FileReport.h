@@ -33,6 +33,12 @@ enum TFileCause {
     fcSourceIsLink,          // the text is a symbolic link: container written, link not deleted
     fcDeleteFailed,          // container written, but the text could not be deleted
     fcCollision,             // another file of the same batch already took this container name
+    fcUnsupportedVersion,    // a second-format container of a version this program does not know
+    fcHeaderDamaged,         // the second format's header does not match its checksum
+    fcParamsOutOfRange,      // key-derivation parameters or size beyond what a reader accepts
+    fcChunkDamaged,          // a chunk failed authentication: changed, reordered or replaced
+    fcTruncated,             // the container ends before its final chunk (cut, or a chunk removed)
+    fcTrailingData,          // bytes after the final chunk
 };
 
 // The file that a cause is about: the one read (text or container) or the container being written.

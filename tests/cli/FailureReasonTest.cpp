@@ -54,12 +54,12 @@ TEST(FailureReason, EachCauseHasItsOwnWords)
 TEST(FailureReason, EveryCauseHasDistinctWords)
 {
     std::set<std::string> Distinct;
-    for (int Cause = fcNotFound; Cause <= fcCollision; ++Cause) {
+    for (int Cause = fcNotFound; Cause <= fcTrailingData; ++Cause) {
         const std::string Reason = FailureReason(ccEncrypt, ReportOf(static_cast<TFileCause>(Cause)), "a.vyk");
         EXPECT_NE(Reason, "failed") << Cause;
         Distinct.insert(Reason);
     }
-    EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcCollision - fcNotFound + 1));
+    EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcTrailingData - fcNotFound + 1));
 }
 
 } // namespace
