@@ -5,10 +5,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "cli/CliFormat2.h"
 #include "cli/ContainerPath.h"
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
 #include "crypto/Container.h"
+#include "crypto/Format2File.h"
 #include "platform/files/MemoryStream.h"
 #include "platform/memory/SecureWipe.h"
 #include "platform/terminal/Signals.h"
@@ -68,8 +70,9 @@ std::string ReasonFor(TCliCommand Command, TFileCause Cause, const std::string& 
 
 // Encrypts one file; true when its container is complete and the text is as it was read (and deleted
 // when asked).
-bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& Password, TBatchTargets& Batch,
-                const TCliOutput& Output)
+// Keys2 is the run's second-format keys, or null for the original format.
+bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& Password, TFormat2Keys* Keys2,
+                TBatchTargets& Batch, const TCliOutput& Output)
 {
     std::string Reason = Unusable(File);
     std::string Target = ContainerPathFor(File);
@@ -86,7 +89,8 @@ bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& 
     int64_t Result;
     {
         auto Progress = ProgressFor(Output, File);
-        Result = EncryptFileToContainer(EnginePath(File), EnginePath(Target), Password, ProcOf(Progress), Report);
+        Result = Keys2 ? EncryptFileToContainer2(EnginePath(File), EnginePath(Target), *Keys2, ProcOf(Progress), Report)
+                       : EncryptFileToContainer(EnginePath(File), EnginePath(Target), Password, ProcOf(Progress), Report);
     }
     if (Result <= 0 || Report.Cause != fcNone) {
         const bool Stopped = Result <= 0 && InterruptRequested();
@@ -159,10 +163,12 @@ int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCl
 {
     bool AllDone = true;
     TBatchTargets Batch;
+    // One stretching of the password for the whole run.
+    std::unique_ptr<TFormat2Keys> Keys2 = Arguments.Format == 2 ? std::make_unique<TFormat2Keys>(Password) : nullptr;
     for (const std::string& File : Arguments.Files) {
         if (InterruptRequested())
             break;
-        if (!EncryptOne(File, Arguments.DeleteAfterEncrypt, Password, Batch, Output))
+        if (!EncryptOne(File, Arguments.DeleteAfterEncrypt, Password, Keys2.get(), Batch, Output))
             AllDone = false;
     }
     if (InterruptRequested())
@@ -177,6 +183,8 @@ int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCl
         ReportFailure(Output, File, Reason);
         return CliExitFailure;
     }
+    if (IsFormat2File(PathFromString(EnginePath(File))))
+        return RunDecrypt2(Arguments, Password, Output);
 
     TStringList Lines;
     TWipedBytes Plain;

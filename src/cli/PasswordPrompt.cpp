@@ -59,7 +59,7 @@ std::string ReadFailure(TLineReadResult Read, bool FromStandardInput)
 
 } // namespace
 
-TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption)
+TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption, bool AnyCharacter)
 {
     TSecretBytes First;
     TLineReadResult Read = FromStandardInput ? ReadLineFromStandardInput(First.Bytes())
@@ -89,7 +89,7 @@ TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption)
         WipeSecret(Outcome.Password);
         return Refused("the password is empty");
     }
-    if (ForEncryption && !PasswordFitsAnsiCodePage(Outcome.Password)) {
+    if (ForEncryption && !AnyCharacter && !PasswordFitsAnsiCodePage(Outcome.Password)) {
         WipeSecret(Outcome.Password);
         return Refused("the password has characters outside Windows-1252, which the container key cannot hold; "
                        "choose another password");

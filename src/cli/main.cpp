@@ -4,6 +4,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliFormat2.h"
 #include "cli/PasswordPrompt.h"
 #include "platform/keystate/KeyState.h"
 #include "platform/memory/SecureWipe.h"
@@ -36,7 +37,9 @@ int Run(const TCliArguments& Arguments)
     TInterruptAsEscape EscapeOnInterrupt;
 
     bool Encrypting = Arguments.Command == ccEncrypt;
-    TPasswordOutcome Password = ObtainPassword(Arguments.PasswordFromStdin, Encrypting);
+    // An upgrade writes new containers under the password: it is asked twice, as for encryption.
+    TPasswordOutcome Password = ObtainPassword(Arguments.PasswordFromStdin, Encrypting || Arguments.Command == ccUpgrade,
+                                               Encrypting && Arguments.Format == 2);
     if (Password.Status == psInterrupted)
         return InterruptedExitStatus();
     if (Password.Status != psOk) {
@@ -45,8 +48,9 @@ int Run(const TCliArguments& Arguments)
     }
 
     TCliOutput Output{std::cout, std::cerr, StandardErrorIsTerminal()};
-    int Status = Encrypting ? RunEncrypt(Arguments, Password.Password, Output)
-                            : RunDecrypt(Arguments, Password.Password, Output);
+    int Status = Encrypting                          ? RunEncrypt(Arguments, Password.Password, Output)
+                 : Arguments.Command == ccUpgrade ? RunUpgrade(Arguments, Password.Password, Output)
+                                                  : RunDecrypt(Arguments, Password.Password, Output);
     WipeSecret(Password.Password);
     return Status;
 }
