@@ -27,7 +27,8 @@ fs::path WorkFolder()
 {
     static const fs::path Folder = [] {
         const char* Dir = std::getenv("KELBRAXO_BENCH_DIR");
-        fs::path Path = Dir ? fs::path(Dir) : fs::temp_directory_path() / ("kelbraxo-bench2-" + std::to_string(getpid()));
+        fs::path Path =
+            Dir ? fs::path(Dir) : fs::temp_directory_path() / ("kelbraxo-bench2-" + std::to_string(getpid()));
         fs::create_directories(Path);
         return Path;
     }();

@@ -146,8 +146,8 @@ int RunDecrypt2(const TCliArguments& Arguments, const String& Password, const TC
                                          Report);
     }
     Output.Out.flush();
-    const std::string Partly = Released ? "; what was written before it is only the verified beginning of the text"
-                                        : std::string();
+    const std::string Partly =
+        Released ? "; what was written before it is only the verified beginning of the text" : std::string();
     if (InterruptRequested()) {
         ReportFailure(Output, File, AbortedReason + Partly);
         return InterruptedExitStatus();

@@ -31,7 +31,7 @@ private:
 
     std::ostream& FOut;
     TEncoding FEncoding = enUndecided;
-    std::string FTail;          // bytes of a character that the next piece completes
+    std::string FTail;           // bytes of a character that the next piece completes
     char16_t FHighSurrogate = 0; // UTF-16: the first half of a pair that the next piece completes
     bool FAfterCr = false;
     bool FAtLineStart = true;

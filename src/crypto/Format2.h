@@ -20,14 +20,14 @@ constexpr uint8_t Version = 2;
 
 constexpr std::size_t TagOffset = 3;
 constexpr std::size_t VersionOffset = 7;
-constexpr std::size_t OpsLimitOffset = 8;    // uint32: Argon2id passes
-constexpr std::size_t MemLimitOffset = 12;   // uint64: Argon2id memory in bytes
-constexpr std::size_t PlainSizeOffset = 20;  // uint64: plain bytes in the body
-constexpr std::size_t SaltOffset = 28;       // 16 bytes: Argon2id salt, one per run that wrote the file
-constexpr std::size_t FileRandomOffset = 44; // 32 bytes: the file's own random value for its keys
+constexpr std::size_t OpsLimitOffset = 8;      // uint32: Argon2id passes
+constexpr std::size_t MemLimitOffset = 12;     // uint64: Argon2id memory in bytes
+constexpr std::size_t PlainSizeOffset = 20;    // uint64: plain bytes in the body
+constexpr std::size_t SaltOffset = 28;         // 16 bytes: Argon2id salt, one per run that wrote the file
+constexpr std::size_t FileRandomOffset = 44;   // 32 bytes: the file's own random value for its keys
 constexpr std::size_t StreamHeaderOffset = 76; // 24 bytes: secret stream header
-constexpr std::size_t ChecksumOffset = 100;  // 16 bytes: BLAKE2b-128 of bytes 0..99 (damage, not attack)
-constexpr std::size_t KeyCheckOffset = 116;  // 16 bytes: BLAKE2b-128 keyed with the check key, of bytes 0..115
+constexpr std::size_t ChecksumOffset = 100;    // 16 bytes: BLAKE2b-128 of bytes 0..99 (damage, not attack)
+constexpr std::size_t KeyCheckOffset = 116;    // 16 bytes: BLAKE2b-128 keyed with the check key, of bytes 0..115
 constexpr std::size_t HeaderSize = 132;
 
 constexpr std::size_t SaltSize = 16;

@@ -174,8 +174,8 @@ int64_t DecryptContainer2(const std::filesystem::path& Container, TFormat2Keys& 
     return Result;
 }
 
-int64_t DecryptContainer2(const std::filesystem::path& Container, const String& Password,
-                          const TFormat2TakePlain& Take, const TProgressProc& Progress, TFileReport& Report)
+int64_t DecryptContainer2(const std::filesystem::path& Container, const String& Password, const TFormat2TakePlain& Take,
+                          const TProgressProc& Progress, TFileReport& Report)
 {
     TFormat2Keys Keys(Password);
     return DecryptContainer2(Container, Keys, Take, Progress, Report);

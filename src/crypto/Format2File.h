@@ -40,5 +40,5 @@ using TFormat2TakePlain = std::function<void(TMemoryStream& Plain, int64_t Plain
 int64_t DecryptContainer2(const std::filesystem::path& Container, TFormat2Keys& Keys, const TFormat2TakePlain& Take,
                           const TProgressProc& Progress, TFileReport& Report);
 // The same with a password of its own, for the original format's readers that meet a second-format file.
-int64_t DecryptContainer2(const std::filesystem::path& Container, const String& Password,
-                          const TFormat2TakePlain& Take, const TProgressProc& Progress, TFileReport& Report);
+int64_t DecryptContainer2(const std::filesystem::path& Container, const String& Password, const TFormat2TakePlain& Take,
+                          const TProgressProc& Progress, TFileReport& Report);

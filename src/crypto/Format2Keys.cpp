@@ -47,8 +47,8 @@ std::string Format2PasswordBytes(const String& Password)
     const auto Length = static_cast<int32_t>(Password.size());
     // NFC can grow a text at most threefold.
     String Normal(Password.size() * 3 + 1, u'\0');
-    const int32_t Written = unorm2_normalize(Nfc, Password.data(), Length, Normal.data(),
-                                             static_cast<int32_t>(Normal.size()), &Status);
+    const int32_t Written =
+        unorm2_normalize(Nfc, Password.data(), Length, Normal.data(), static_cast<int32_t>(Normal.size()), &Status);
     std::string Bytes;
     if (U_SUCCESS(Status)) {
         Bytes = StringToUtf8(std::u16string_view(Normal.data(), static_cast<std::size_t>(Written)));

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <string>
-#include <list>
 
 #include "crypto/Format2.h"
 #include "util/String.h"

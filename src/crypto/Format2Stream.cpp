@@ -89,10 +89,10 @@ TFileCause EncryptToContainer2(TStream& Source, TFormat2Keys& Keys, TStream& Des
                 return fcSourceChanged;
             const bool Last = Chunk + 1 == Count;
             // The header is the first chunk's additional data, so that it is authenticated with the text.
-            crypto_secretstream_xchacha20poly1305_push(
-                &Stream.State, Cipher.data(), nullptr, Plain.Data(), Size, Chunk == 0 ? HeaderBytes : nullptr,
-                Chunk == 0 ? HeaderSize : 0,
-                Last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+            crypto_secretstream_xchacha20poly1305_push(&Stream.State, Cipher.data(), nullptr, Plain.Data(), Size,
+                                                       Chunk == 0 ? HeaderBytes : nullptr, Chunk == 0 ? HeaderSize : 0,
+                                                       Last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                                            : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
             Dest.WriteBuffer(Cipher.data(), static_cast<int64_t>(Size + ChunkOverhead));
             Left -= Size;
             if (Progress)

@@ -53,7 +53,8 @@ TEST_F(CliFormat2, PrintsEveryTextAsTheOriginalFormatDoes)
         std::string Bytes;
     } Cases[] = {
         {"utf8 with mark", "\xEF\xBB\xBF\xC3\x84pfel\r\nBirnen"},
-        {"utf8 without mark", "Gr\xC3\xBC\xC3\x9F" "e\n"},
+        {"utf8 without mark", "Gr\xC3\xBC\xC3\x9F"
+                              "e\n"},
         {"windows-1252", "caf\xE9 \x80\n"},
         {"utf16be with mark", std::string("\xFE\xFF\0H\0i\0\r\0\n", 10)},
         {"old mac line ends", "one\rtwo\r"},
@@ -101,9 +102,8 @@ TEST_F(CliFormat2, DamageEndsWithAMessageAndOnlyVerifiedText)
         std::size_t Verified; // bytes of text written before the damage showed
     } Cases[] = {
         {"wrong password", Good, "richtiG\n", "wrong password", 0},
-        {"third chunk changed",
-         Good.substr(0, Header + 2 * Stored + 5) + "!" + Good.substr(Header + 2 * Stored + 6), "richtig\n",
-         "a chunk failed authentication", 2 * Chunk},
+        {"third chunk changed", Good.substr(0, Header + 2 * Stored + 5) + "!" + Good.substr(Header + 2 * Stored + 6),
+         "richtig\n", "a chunk failed authentication", 2 * Chunk},
         {"cut", Good.substr(0, Good.size() - 1), "richtig\n", "cut short", 0},
         {"extended", Good + "more", "richtig\n", "extra bytes", 0},
         {"header changed", Good.substr(0, 30) + "?" + Good.substr(31), "richtig\n", "header", 0},
@@ -133,7 +133,9 @@ TEST_F(CliFormat2, TakesPasswordsOutsideWindows1252)
 TEST_F(CliFormat2, UpgradeTurnsOriginalsIntoTheNewFormatAndNeverLosesOne)
 {
     Dir.WriteFile("a.txt", "erste Notiz\r\n");
-    Dir.WriteFile("b.txt", std::string("\xFF\xFE" "a\0b\0", 6));
+    Dir.WriteFile("b.txt", std::string("\xFF\xFE"
+                                       "a\0b\0",
+                                       6));
     Dir.WriteFile("c.txt", "0123456789abcdef"); // fills its last block: no wrong password shows
     ASSERT_EQ(Run({"encrypt", "--password-stdin", (Dir / "a.txt").string(), (Dir / "b.txt").string(),
                    (Dir / "c.txt").string()},

@@ -35,10 +35,10 @@ inline std::string ForgeContainer2(TFormat2Keys& Keys, const std::vector<TForged
     bool First = true;
     for (const TForgedChunk& Chunk : Chunks) {
         std::string Cipher(Chunk.Plain.size() + Format2::ChunkOverhead, '\0');
-        crypto_secretstream_xchacha20poly1305_push(
-            &State, reinterpret_cast<unsigned char*>(Cipher.data()), nullptr,
-            reinterpret_cast<const unsigned char*>(Chunk.Plain.data()), Chunk.Plain.size(), First ? Bytes : nullptr,
-            First ? Format2::HeaderSize : 0, Chunk.Tag);
+        crypto_secretstream_xchacha20poly1305_push(&State, reinterpret_cast<unsigned char*>(Cipher.data()), nullptr,
+                                                   reinterpret_cast<const unsigned char*>(Chunk.Plain.data()),
+                                                   Chunk.Plain.size(), First ? Bytes : nullptr,
+                                                   First ? Format2::HeaderSize : 0, Chunk.Tag);
         First = false;
         Out += Cipher;
     }

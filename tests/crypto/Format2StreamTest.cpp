@@ -128,9 +128,7 @@ TEST(Format2Stream, WrongPasswordsAreToldAsSuch)
     const String Wrong[] = {
         u"Sommer-Passwort-2027-lang!", // the same first 16 characters
         u"Sommer-Passwort-",           // the first 16 alone
-        u"sommer-Passwort-2026-lang!",
-        u"Sommer-Passwort-2026-lang! ",
-        u"",
+        u"sommer-Passwort-2026-lang!", u"Sommer-Passwort-2026-lang! ", u"",
     };
     for (const String& Guess : Wrong) {
         SCOPED_TRACE(std::string(Guess.begin(), Guess.end()));
@@ -162,8 +160,8 @@ TEST(Format2Stream, AnyCharacterCountsAndNormalFormsMeet)
 
 TEST(Format2Stream, ParametersBeyondTheLimitsAreNeverUsed)
 {
-    for (const TFormat2Params Params : {TFormat2Params{0, 65536}, TFormat2Params{17, 65536},
-                                        TFormat2Params{1, 4096}, TFormat2Params{1, (uint64_t{1} << 30) + 1024}}) {
+    for (const TFormat2Params Params : {TFormat2Params{0, 65536}, TFormat2Params{17, 65536}, TFormat2Params{1, 4096},
+                                        TFormat2Params{1, (uint64_t{1} << 30) + 1024}}) {
         SCOPED_TRACE(Params.OpsLimit);
         TFormat2Keys Keys(Password, Params);
         TMemoryStream Source = StreamOf("text");
