@@ -44,6 +44,13 @@ std::string Repeat(const std::string& Piece, std::size_t Size)
     return Text;
 }
 
+// Bytes with one bit changed: a replaced byte could happen to be the one that was there.
+std::string Flipped(std::string Bytes, std::size_t At)
+{
+    Bytes[At] = static_cast<char>(Bytes[At] ^ 0x10);
+    return Bytes;
+}
+
 // Whatever a text's encoding and however its chunks cut it, both formats print it alike.
 TEST_F(CliFormat2, PrintsEveryTextAsTheOriginalFormatDoes)
 {
@@ -102,11 +109,11 @@ TEST_F(CliFormat2, DamageEndsWithAMessageAndOnlyVerifiedText)
         std::size_t Verified; // bytes of text written before the damage showed
     } Cases[] = {
         {"wrong password", Good, "richtiG\n", "wrong password", 0},
-        {"third chunk changed", Good.substr(0, Header + 2 * Stored + 5) + "!" + Good.substr(Header + 2 * Stored + 6),
-         "richtig\n", "a chunk failed authentication", 2 * Chunk},
+        {"third chunk changed", Flipped(Good, Header + 2 * Stored + 5), "richtig\n", "a chunk failed authentication",
+         2 * Chunk},
         {"cut", Good.substr(0, Good.size() - 1), "richtig\n", "cut short", 0},
         {"extended", Good + "more", "richtig\n", "extra bytes", 0},
-        {"header changed", Good.substr(0, 30) + "?" + Good.substr(31), "richtig\n", "header", 0},
+        {"header changed", Flipped(Good, 30), "richtig\n", "header", 0},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
