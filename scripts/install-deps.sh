@@ -8,7 +8,7 @@ packages=(
     qt6-translations-l10n libqt6svg6
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    libssl-dev openssl libcli11-dev libsodium-dev
+    libssl-dev openssl libcli11-dev libsodium-dev libicu-dev
     xvfb xauth openbox x11-utils libxtst6
     scdoc dpkg-dev file lintian appstream desktop-file-utils shared-mime-info
     xdg-utils libfile-mimeinfo-perl xdotool man-db

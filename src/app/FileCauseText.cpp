@@ -7,7 +7,7 @@
 namespace {
 
 // One row per cause, in the order of the enumeration; the check below keeps the two together.
-constexpr std::array<std::pair<TFileCause, const char*>, 28> CauseTexts{{
+constexpr std::array<std::pair<TFileCause, const char*>, 34> CauseTexts{{
     {fcNone, "Kein Fehler."},
     {fcNotFound, "Die Datei wurde nicht gefunden."},
     {fcNotRegular, "Das ist keine gewöhnliche Datei, sondern ein Ordner, ein Gerät oder eine Verknüpfung darauf."},
@@ -37,6 +37,12 @@ constexpr std::array<std::pair<TFileCause, const char*>, 28> CauseTexts{{
                      "bleibt erhalten."},
     {fcNoMemory, "Nicht genug Arbeitsspeicher."},
     {fcSameText, "Diese Textdatei steht schon weiter oben in der Liste."},
+    {fcUnsupportedVersion, "Die VYK-Datei hat eine neuere Formatversion, die dieses Programm nicht kennt."},
+    {fcHeaderDamaged, "Der Kopf der VYK-Datei ist beschädigt."},
+    {fcParamsOutOfRange, "Die VYK-Datei verlangt Schlüsselparameter außerhalb der erlaubten Grenzen."},
+    {fcChunkDamaged, "Die VYK-Datei ist beschädigt oder wurde verändert."},
+    {fcTruncated, "Die VYK-Datei ist abgeschnitten: ihr Ende fehlt."},
+    {fcTrailingData, "Hinter dem Ende der VYK-Datei stehen weitere Daten."},
 }};
 
 constexpr bool InEnumerationOrder()
@@ -46,7 +52,7 @@ constexpr bool InEnumerationOrder()
             return false;
         }
     }
-    return CauseTexts.back().first == fcSameText;
+    return CauseTexts.back().first == fcTrailingData;
 }
 static_assert(InEnumerationOrder(), "every cause has its text, in the order of the enumeration");
 

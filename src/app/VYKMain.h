@@ -23,6 +23,7 @@ class QMimeData;
 class QProgressBar;
 class QPushButton;
 class TBatchTargets;
+class TFormat2Keys;
 class TFormManager;
 class TRunStop;
 class TStream;
@@ -126,6 +127,7 @@ private:
     String FPreviousPassword;          // the prefill of the last prompt, back in place after a wrong password
     TRunStop* FRun = nullptr;          // the batch or decryption under way
     TBatchTargets* FTargets = nullptr; // the container names the batch under way has claimed
+    TFormat2Keys* FKeys2 = nullptr;    // the batch's second-format keys, when it writes that format
     bool FCloseRequested = false;
     // The outcome of the batch under way.
     struct TBatchCount

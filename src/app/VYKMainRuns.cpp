@@ -26,6 +26,7 @@
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "crypto/Format2File.h"
 #include "ui_VYKMain.h"
 #include "util/AnsiCodePage.h"
 #include "util/Stream.h"
@@ -79,7 +80,8 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     if (Files.isEmpty() || !InputPassword(this, CurrentPassword)) {
         return;
     }
-    if (!PasswordFitsAnsiCodePage(CurrentPassword)) {
+    // The second format takes the whole password in any script.
+    if (!UseSecondFormat && !PasswordFitsAnsiCodePage(CurrentPassword)) {
         // The key would be made from substitutes, and the container could not be opened reliably.
         CurrentPassword = Prefilled;
         ShowMessage(QStringLiteral("Das Passwort enthält Zeichen, die es in Windows-1252 nicht gibt. "
@@ -101,6 +103,9 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     TCurrentRun Run(FRun, this, FUi->Button1);
     TBatchTargets Targets;
     FTargets = &Targets;
+    // One stretching of the password for the whole batch.
+    std::unique_ptr<TFormat2Keys> Keys2 = UseSecondFormat ? std::make_unique<TFormat2Keys>(CurrentPassword) : nullptr;
+    FKeys2 = Keys2.get();
     FBatch = TBatchCount();
     ProgressBar = FUi->ProgressBar1;
     const int Count = FUi->ListBox1->count();
@@ -117,6 +122,7 @@ void TMainForm::EncryptFiles(const QStringList& Files)
         }
     }
     FTargets = nullptr;
+    FKeys2 = nullptr;
     FUi->StatusLabel1->setText(BatchStatus(FBatch.Encrypted, FBatch.Failed, FRun->Requested()));
 }
 
@@ -129,8 +135,9 @@ void TMainForm::EncryptJob(TObject* Sender)
     if (FTargets != nullptr && !FTargets->Claim(Target)) {
         Report.Cause = fcCollision;
     } else {
-        Result = EncryptFileToContainer(
-            OpenFileName1, Target, CurrentPassword, [this](TStream& Source) { return ShowProgress(Source); }, Report);
+        const TProgressProc Progress = [this](TStream& Source) { return ShowProgress(Source); };
+        Result = FKeys2 != nullptr ? EncryptFileToContainer2(OpenFileName1, Target, *FKeys2, Progress, Report)
+                                   : EncryptFileToContainer(OpenFileName1, Target, CurrentPassword, Progress, Report);
     }
     ProgressBar->setValue(ProgressBar->maximum());
     if (Result <= 0) {

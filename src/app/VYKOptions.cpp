@@ -11,6 +11,7 @@ TOptionsForm* OptionsForm = nullptr;
 
 namespace {
 const String DeleteAfterEncryptName = u"DeleteAfterEncrypt";
+const String UseSecondFormatName = u"UseSecondFormat";
 }
 
 TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<Ui::TOptionsForm>())
@@ -47,21 +48,25 @@ void TOptionsForm::done(int Result)
 void TOptionsForm::FormShow()
 {
     FUi->CheckBox1->setChecked(DeleteAfterEncrypt);
+    FUi->CheckBox2->setChecked(UseSecondFormat);
 }
 
 void TOptionsForm::FormClose(int Result)
 {
     if (Result == QDialog::Accepted) {
         DeleteAfterEncrypt = FUi->CheckBox1->isChecked();
+        UseSecondFormat = FUi->CheckBox2->isChecked();
     }
 }
 
 void ReadOptions(TFormManager* FormManager)
 {
     DeleteAfterEncrypt = FormManager->ReadOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
+    UseSecondFormat = FormManager->ReadOption(UseSecondFormatName, UseSecondFormat);
 }
 
 void WriteOptions(TFormManager* FormManager)
 {
     FormManager->WriteOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
+    FormManager->WriteOption(UseSecondFormatName, UseSecondFormat);
 }

@@ -9,7 +9,7 @@ class TOptionsForm;
 
 class TFormManager;
 
-// The options dialog: one page with the DeleteAfterEncrypt check box; Ok takes it over, Abbruch and the
+// The options dialog: one page with the DeleteAfterEncrypt and UseSecondFormat check boxes; Ok takes it over, Abbruch and the
 // close box leave the option as it was.
 class TOptionsForm : public QDialog
 {
@@ -36,8 +36,8 @@ private:
 // The options dialog while it is open, otherwise nullptr.
 extern TOptionsForm* OptionsForm;
 
-// Loads DeleteAfterEncrypt through the manager's option store, keeping the current value as default.
-// A stored value of another type raises the registry layer's error.
+// Loads DeleteAfterEncrypt and UseSecondFormat through the manager's option store, keeping the current
+// values as defaults. A stored value of another type raises the registry layer's error.
 void ReadOptions(TFormManager* FormManager);
-// Stores DeleteAfterEncrypt through the manager's option store.
+// Stores DeleteAfterEncrypt and UseSecondFormat through the manager's option store.
 void WriteOptions(TFormManager* FormManager);

@@ -16,6 +16,7 @@ const String ProductName = u"Kelbraxo";
 bool RunApplication = true;
 String CurrentPassword;
 bool DeleteAfterEncrypt = false;
+bool UseSecondFormat = false;
 
 namespace {
 

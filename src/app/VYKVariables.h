@@ -14,6 +14,7 @@ extern const String ProductName;
 extern bool RunApplication;
 extern String CurrentPassword; // memory only: never logged, written or shown in the clear
 extern bool DeleteAfterEncrypt;
+extern bool UseSecondFormat; // new containers in the second format, which older versions cannot open
 
 // ---- Single instance ------------------------------------------------------------------------------
 // The main window of a running instance, as a later start reaches it.

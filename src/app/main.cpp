@@ -99,6 +99,7 @@ void RestoreSettings(TMainForm& Form)
         ReadOptions(Form.FormManager1);
     } catch (const std::exception&) {
         DeleteAfterEncrypt = false;
+        UseSecondFormat = false;
     }
 }
 

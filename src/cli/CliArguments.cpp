@@ -23,7 +23,8 @@ public:
                 if (Option->get_positional())
                     Usage += " " + Option->get_name() + (Option->get_items_expected_max() > 1 ? "..." : "");
                 else
-                    Usage += " [" + Option->get_name() + "]";
+                    Usage += " [" + Option->get_name() +
+                             (Option->get_type_name().empty() ? "" : " " + Option->get_type_name()) + "]";
             }
             Usage += "\n";
         }
@@ -38,6 +39,10 @@ constexpr const char* RawHelp = "print the bytes exactly as they were encrypted 
 constexpr const char* IgnoreFillHelp = "write the text even when the zero fill of its last block says\n"
                                        "\"wrong password\": with the right password that block is\n"
                                        "damaged and the rest is intact; the exit status stays 1";
+constexpr const char* FormatHelp = "1: the original format, which every version reads (default);\n"
+                                  "2: the password stretched with Argon2id and the text\n"
+                                  "authenticated; older versions cannot open it\n"
+                                  "(see docs/container-format.md)";
 constexpr const char* PasswordStdinHelp = "take the password from the first line of standard input\n"
                                           "instead of asking on the terminal";
 
@@ -49,7 +54,9 @@ struct TCliParser
     CLI::App App{"Protects text files with a password (AES-128).", CliProgramName};
     CLI::App* Encrypt = nullptr;
     CLI::App* Decrypt = nullptr;
+    CLI::App* Upgrade = nullptr;
     TCliArguments Parsed;
+    int Format = 0; // 0: not given
     std::vector<std::string> Surplus;
 
     TCliParser()
@@ -70,11 +77,13 @@ struct TCliParser
         App.add_flag("--raw", Parsed.Raw)->group("");
         App.add_flag("--password-stdin", Parsed.PasswordFromStdin)->group("");
         App.add_flag("--ignore-fill-check", Parsed.IgnoreFillCheck)->group("");
+        App.add_option("--format", Format)->group("");
 
         Encrypt = App.add_subcommand("encrypt", "write each FILE's container beside it, its extension\n"
                                                 "replaced by .vyk");
         Encrypt->add_flag("--delete", Parsed.DeleteAfterEncrypt, DeleteHelp);
         Encrypt->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
+        Encrypt->add_option("--format", Format, FormatHelp)->type_name("N");
         Encrypt->add_option("FILE", Parsed.Files, "the text files to encrypt")->type_name("");
 
         Decrypt = App.add_subcommand("decrypt", "print the text of the container FILE on standard output as\n"
@@ -89,7 +98,13 @@ struct TCliParser
         // Gathers the files after the first, which makes a wrong command line rather than a lost name.
         Decrypt->add_option("SURPLUS", Surplus)->group("");
 
-        for (CLI::App* Command : {Encrypt, Decrypt})
+        Upgrade = App.add_subcommand("upgrade", "turn each container FILE of the original format into one\n"
+                                                "of format 2 in place; nothing is written until the new\n"
+                                                "container is complete");
+        Upgrade->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
+        Upgrade->add_option("FILE", Parsed.Files, "the containers to upgrade")->type_name("");
+
+        for (CLI::App* Command : {Encrypt, Decrypt, Upgrade})
             Command->allow_extras()->fallthrough()->group("Commands");
     }
 };
@@ -149,12 +164,17 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
         const std::string& First = Unclaimed.front();
         if (LooksLikeOption(First))
             return Failure("unknown option '" + First + "'");
-        return Failure("unknown command '" + First + "' (expected encrypt or decrypt)");
+        return Failure("unknown command '" + First + "' (expected encrypt, decrypt or upgrade)");
     }
 
     Parsed.Files.insert(Parsed.Files.end(), NamesOnly.begin(), NamesOnly.end());
+    if (Parser.Format != 0 && !Parser.Encrypt->parsed())
+        return Failure("--format applies to encrypt only");
     if (Parser.Encrypt->parsed()) {
         Parsed.Command = ccEncrypt;
+        if (Parser.Format != 0 && Parser.Format != 1 && Parser.Format != 2)
+            return Failure("--format takes 1 (the original format) or 2");
+        Parsed.Format = Parser.Format == 0 ? 1 : Parser.Format;
         if (Parsed.Raw)
             return Failure("--raw applies to decrypt only");
         if (Parsed.IgnoreFillCheck)
@@ -167,8 +187,16 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
             return Failure("--delete applies to encrypt only");
         if (Parsed.Files.size() != 1 || !Parser.Surplus.empty())
             return Failure("decrypt takes exactly one file");
+    } else if (Parser.Upgrade->parsed()) {
+        Parsed.Command = ccUpgrade;
+        if (Parsed.Raw)
+            return Failure("--raw applies to decrypt only");
+        if (Parsed.DeleteAfterEncrypt)
+            return Failure("--delete applies to encrypt only");
+        if (Parsed.Files.empty())
+            return Failure("upgrade needs at least one file");
     } else {
-        return Failure("no command given (expected encrypt or decrypt)");
+        return Failure("no command given (expected encrypt, decrypt or upgrade)");
     }
     TCliParseResult Result;
     Result.Ok = true;

@@ -5,7 +5,7 @@
 
 #include "util/Version.h"
 
-enum TCliCommand { ccNone, ccEncrypt, ccDecrypt, ccHelp, ccVersion };
+enum TCliCommand { ccNone, ccEncrypt, ccDecrypt, ccHelp, ccVersion, ccUpgrade };
 
 struct TCliArguments
 {
@@ -14,6 +14,7 @@ struct TCliArguments
     bool PasswordFromStdin = false;
     bool Raw = false; // decrypt: the plain bytes as they were encrypted, not the text as UTF-8
     bool IgnoreFillCheck = false; // decrypt: write the text even where the last block's fill tells a wrong password
+    int Format = 1;   // encrypt: the container format to write (1, the original, or 2)
     std::vector<std::string> Files;
 };
 

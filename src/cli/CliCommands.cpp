@@ -8,12 +8,14 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/CliFormat2.h"
 #include "cli/ContainerPath.h"
 #include "cli/DecryptStream.h"
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
 #include "crypto/Container.h"
 #include "crypto/ContainerReader.h"
+#include "crypto/Format2File.h"
 #include "platform/files/FileSystem.h"
 #include "platform/terminal/Signals.h"
 #include "platform/terminal/Terminal.h"
@@ -103,8 +105,9 @@ std::string ClaimFor(const std::string& File, const std::string& Target, TEncryp
 
 // Encrypts one file; true when its container is complete and the text is as it was read (and deleted
 // when asked).
-bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& Password, TEncryptRun& Run,
-                const TCliOutput& Output)
+// Keys2 is the run's second-format keys, or null for the original format.
+bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& Password, TFormat2Keys* Keys2,
+                TEncryptRun& Run, const TCliOutput& Output)
 {
     std::string Reason = Unusable(File);
     std::string Target = ContainerPathFor(File);
@@ -122,7 +125,8 @@ bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& 
     int64_t Result;
     {
         auto Progress = ProgressFor(Output, File);
-        Result = EncryptFileToContainer(EnginePath(File), EnginePath(Target), Password, ProcOf(Progress), Report);
+        Result = Keys2 ? EncryptFileToContainer2(EnginePath(File), EnginePath(Target), *Keys2, ProcOf(Progress), Report)
+                       : EncryptFileToContainer(EnginePath(File), EnginePath(Target), Password, ProcOf(Progress), Report);
     }
     if (Result > 0)
         Outcome = toEncrypted;
@@ -219,10 +223,12 @@ int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCl
 {
     bool AllDone = true;
     TEncryptRun Run;
+    // One stretching of the password for the whole run.
+    std::unique_ptr<TFormat2Keys> Keys2 = Arguments.Format == 2 ? std::make_unique<TFormat2Keys>(Password) : nullptr;
     for (const std::string& File : Arguments.Files) {
         if (InterruptRequested())
             break;
-        if (!EncryptOne(File, Arguments.DeleteAfterEncrypt, Password, Run, Output))
+        if (!EncryptOne(File, Arguments.DeleteAfterEncrypt, Password, Keys2.get(), Run, Output))
             AllDone = false;
     }
     if (InterruptRequested())
@@ -247,6 +253,8 @@ int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCl
         return CliExitFailure;
     }
     try {
+        if (IsFormat2File(PathFromString(EnginePath(File))))
+            return RunDecrypt2(Arguments, Password, Output);
         return DecryptStreaming(Arguments, Password, Output);
     } catch (const std::bad_alloc&) {
         ReportFailure(Output, File, OutOfMemoryReason);

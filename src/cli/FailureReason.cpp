@@ -36,6 +36,12 @@ constexpr TReasonRow ReasonTable[] = {
     {fcNoMemory, ccEncrypt, "not enough memory (the text file is kept)"},
     {fcNoMemory, ccDecrypt, "not enough memory to decrypt it"},
     {fcSameText, ccNone, "the same file was named earlier in this run"},
+    {fcUnsupportedVersion, ccNone, "container of a newer format version than this program knows"},
+    {fcHeaderDamaged, ccNone, "damaged container (header checksum does not match)"},
+    {fcParamsOutOfRange, ccNone, "damaged or hostile container (key parameters beyond the limits)"},
+    {fcChunkDamaged, ccNone, "damaged or altered container (a chunk failed authentication)"},
+    {fcTruncated, ccNone, "damaged container (cut short: its end is missing)"},
+    {fcTrailingData, ccNone, "damaged container (extra bytes after its end)"},
 };
 
 // Where a symbolic link at the container name leads, when that is no container.

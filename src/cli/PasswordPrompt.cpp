@@ -67,7 +67,7 @@ TLineReadResult ReadPassword(bool FromStandardInput, bool Typed, const std::stri
 
 } // namespace
 
-TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption)
+TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption, bool AnyCharacter)
 {
     const bool Typed = FromStandardInput && StandardInputIsTerminal();
     TSecretBytes First;
@@ -97,7 +97,7 @@ TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption)
         WipeSecret(Outcome.Password);
         return Refused("the password is empty");
     }
-    if (ForEncryption && !PasswordFitsAnsiCodePage(Outcome.Password)) {
+    if (ForEncryption && !AnyCharacter && !PasswordFitsAnsiCodePage(Outcome.Password)) {
         WipeSecret(Outcome.Password);
         return Refused("the password has characters outside Windows-1252, which the container key cannot hold; "
                        "choose another password");

@@ -5,6 +5,7 @@
 
 #include "cli/CliArguments.h"
 #include "cli/CliCommands.h"
+#include "cli/CliFormat2.h"
 #include "cli/PasswordPrompt.h"
 #include "platform/keystate/KeyState.h"
 #include "platform/memory/SecureWipe.h"
@@ -39,9 +40,11 @@ int Run(const TCliArguments& Arguments)
     bool Encrypting = Arguments.Command == ccEncrypt;
     TCliOutput Output{std::cout, std::cerr, StandardErrorIsTerminal()};
     // Nothing to ask for when the output would go onto the container.
-    if (!Encrypting && RefuseOutputOntoContainer(Arguments, Output))
+    if (Arguments.Command == ccDecrypt && RefuseOutputOntoContainer(Arguments, Output))
         return CliExitFailure;
-    TPasswordOutcome Password = ObtainPassword(Arguments.PasswordFromStdin, Encrypting);
+    // An upgrade writes new containers under the password: it is asked twice, as for encryption.
+    TPasswordOutcome Password = ObtainPassword(Arguments.PasswordFromStdin, Encrypting || Arguments.Command == ccUpgrade,
+                                               Encrypting && Arguments.Format == 2);
     if (Password.Status == psInterrupted)
         return InterruptedExitStatus();
     if (Password.Status != psOk) {
@@ -49,8 +52,9 @@ int Run(const TCliArguments& Arguments)
         return CliExitFailure;
     }
 
-    int Status = Encrypting ? RunEncrypt(Arguments, Password.Password, Output)
-                            : RunDecrypt(Arguments, Password.Password, Output);
+    int Status = Encrypting                       ? RunEncrypt(Arguments, Password.Password, Output)
+                 : Arguments.Command == ccUpgrade ? RunUpgrade(Arguments, Password.Password, Output)
+                                                  : RunDecrypt(Arguments, Password.Password, Output);
     WipeSecret(Password.Password);
     return Status;
 }

@@ -8,6 +8,7 @@
 #include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
 #include "crypto/ContainerKey.h"
+#include "crypto/Format2File.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
@@ -281,6 +282,8 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
         return Refuse(Report, fcNotFound, vykErrNoSource);
     if (RefuseIrregular(Found, frSource, Report))
         return NotRegularResult(Found);
+    if (IsFormat2File(Container))
+        return DecryptContainer2(Container, Password, Take, Progress, Report);
     return DecryptOpenFile(Container, Password, Take, Progress, Report);
 }
 

@@ -37,6 +37,12 @@ enum TFileCause {
     fcSourceShrank,          // the text became shorter while it was read: no container written, the text kept
     fcNoMemory,              // not enough memory
     fcSameText,              // the same text file was named earlier in the same batch
+    fcUnsupportedVersion,    // a second-format container of a version this program does not know
+    fcHeaderDamaged,         // the second format's header does not match its checksum
+    fcParamsOutOfRange,      // key-derivation parameters or size beyond what a reader accepts
+    fcChunkDamaged,          // a chunk failed authentication: changed, reordered or replaced
+    fcTruncated,             // the container ends before its final chunk (cut, or a chunk removed)
+    fcTrailingData,          // bytes after the final chunk
 };
 
 // The file that a cause is about: the one read (text or container) or the container being written.

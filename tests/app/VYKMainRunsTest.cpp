@@ -266,6 +266,48 @@ TEST_F(TMainFormRunTest, WrongPasswordIsToldWhereTheFillShowsIt)
     }
 }
 
+// The second format, chosen in the options: any password, a round trip, and a changed file that shows
+// nothing but its message.
+TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
+{
+    struct TFormatOption
+    {
+        TFormatOption() { UseSecondFormat = true; }
+        ~TFormatOption() { UseSecondFormat = false; }
+    } Option;
+    const QString Password = QStringLiteral("\u041A\u043B\u044E\u0447-\u5BC6\u7801");
+    Dir.WriteFile("a.txt", "Zeile eins\r\nZeile zwei\r\n");
+    Dir.WriteFile("b.txt", std::string(100000, 'b'));
+    EncryptBatch({QStringLiteral("a.txt"), QStringLiteral("b.txt")}, Password);
+    EXPECT_TRUE(Driver->Messages.isEmpty()) << Driver->Messages.join(u'|').toStdString();
+    for (const char* Name : {"a.vyk", "b.vyk"}) {
+        EXPECT_EQ(ReadFileBytes(Dir / Name).substr(0, 7), std::string("VYK\x54\x59\x6F\x32", 7)) << Name;
+    }
+
+    Click("SpeedButton2");
+    DecryptPicked(QStringLiteral("a.vyk"), Password);
+    EXPECT_EQ(Memo2(), QStringLiteral("Zeile eins\nZeile zwei"));
+    EXPECT_TRUE(Driver->Messages.isEmpty());
+
+    // A byte of the second chunk changed: the first chunk was fine, yet none of it is shown.
+    std::string Bytes = ReadFileBytes(Dir / "b.vyk");
+    Bytes[Bytes.size() - 100] ^= 1;
+    Dir.WriteFile("b.vyk", Bytes);
+    QStringList Details;
+    Driver->OnMessage = [&](const QString&) { Details << OpenMessageDetail(); };
+    DecryptPicked(QStringLiteral("b.vyk"), Password);
+    Driver->OnMessage = nullptr;
+    EXPECT_EQ(Driver->Messages, QStringList{QStringLiteral("File decryption failed!")});
+    EXPECT_EQ(Details, QStringList{QStringLiteral("b.vyk\nDie VYK-Datei ist beschädigt oder wurde verändert.")});
+    EXPECT_TRUE(Memo2().isEmpty()) << "no text of a changed file";
+    Driver->Messages.clear();
+
+    DecryptPicked(QStringLiteral("a.vyk"), QStringLiteral("\u041A\u043B\u044E\u0447-\u5BC6"));
+    EXPECT_EQ(Driver->Messages, QStringList{WrongPassword});
+    EXPECT_TRUE(Memo2().isEmpty());
+    Driver->Messages.clear();
+}
+
 TEST_F(TMainFormRunTest, ADecryptionStoppedShowsTheTextSoFar)
 {
     std::string Text;

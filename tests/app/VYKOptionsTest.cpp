@@ -28,11 +28,13 @@ protected:
     {
         AppRegistryKey = ApplicationKey;
         DeleteAfterEncrypt = false;
+        UseSecondFormat = false;
     }
     void TearDown() override
     {
         AppRegistryKey.clear();
         DeleteAfterEncrypt = false;
+        UseSecondFormat = false;
     }
 };
 
@@ -197,6 +199,10 @@ TEST_F(TOptionsTest, DesignedDialog)
     EXPECT_EQ(Pages->tabText(0), QStringLiteral("Allgemein"));
     EXPECT_EQ(Dialog.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->text(),
               QStringLiteral("TXT Dateien nach Verschlüsselung löschen"));
+    const QString Format = Dialog.findChild<QCheckBox*>(QStringLiteral("CheckBox2"))->text();
+    EXPECT_TRUE(Format.contains(QStringLiteral("Format 2"))) << Format.toStdString();
+    EXPECT_TRUE(Format.contains(QStringLiteral("Ältere Versionen können diese Dateien nicht öffnen.")))
+        << Format.toStdString();
     EXPECT_TRUE(Dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->isDefault());
     Dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
@@ -209,15 +215,44 @@ TEST_F(TOptionsTest, OptionSurvivesWriteAndRead)
     for (bool Value : {true, false}) {
         SCOPED_TRACE(Value);
         DeleteAfterEncrypt = Value;
+        UseSecondFormat = !Value;
         WriteOptions(Main.FormManager1);
         DeleteAfterEncrypt = !Value;
+        UseSecondFormat = Value;
         ReadOptions(Main.FormManager1);
         EXPECT_EQ(DeleteAfterEncrypt, Value);
+        EXPECT_EQ(UseSecondFormat, !Value);
     }
 
     TRegistry Registry(KEY_READ);
     ASSERT_TRUE(Registry.OpenKey(ApplicationKey + u"\\Options", false));
     EXPECT_EQ(Registry.GetDataType(u"DeleteAfterEncrypt"), TRegDataType::rdInteger);
+    EXPECT_EQ(Registry.GetDataType(u"UseSecondFormat"), TRegDataType::rdInteger);
+}
+
+// The format's check box is taken over on Ok only, and on its own: the other option stays.
+TEST_F(TOptionsTest, FormatCheckBoxIsTakenOverOnlyWhenConfirmed)
+{
+    TMainForm Main;
+    Main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Main));
+    TDialogDriver Driver;
+    for (const bool Confirm : {false, true}) {
+        SCOPED_TRACE(Confirm);
+        Driver.Expect(QStringLiteral("OptionsForm"), [&](QWidget* Dialog) {
+            auto* CheckBox = Dialog->findChild<QCheckBox*>(QStringLiteral("CheckBox2"));
+            EXPECT_FALSE(CheckBox->isChecked());
+            QTest::mouseClick(CheckBox, Qt::LeftButton, {}, QPoint(5, CheckBox->height() / 2));
+            EXPECT_TRUE(CheckBox->isChecked());
+            QTest::mouseClick(Dialog->findChild<QPushButton*>(Confirm ? QStringLiteral("Button1") : QStringLiteral("Button2")),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(Main.findChild<QToolButton*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+        EXPECT_TRUE(Driver.AllStepsTaken());
+        EXPECT_EQ(UseSecondFormat, Confirm);
+        EXPECT_FALSE(DeleteAfterEncrypt);
+    }
+    EXPECT_TRUE(Driver.Unexpected.isEmpty());
 }
 
 TEST_F(TOptionsTest, MissingOptionKeepsTheCurrentValue)

@@ -72,6 +72,44 @@ TEST(CliArguments, RawBelongsToDecryptOnly)
     EXPECT_EQ(ParseCliArguments({"decrypt", "--", "--raw"}).Arguments.Files, std::vector<std::string>{"--raw"});
 }
 
+TEST(CliArguments, FormatChoosesTheContainerToWriteAndUpgradeTakesContainers)
+{
+    const struct
+    {
+        std::vector<std::string> Args;
+        int Format; // 0: refused
+        TCliCommand Command;
+    } Cases[] = {
+        {{"encrypt", "a.txt"}, 1, ccEncrypt},
+        {{"encrypt", "--format", "1", "a.txt"}, 1, ccEncrypt},
+        {{"encrypt", "--format", "2", "a.txt"}, 2, ccEncrypt},
+        {{"encrypt", "a.txt", "--format=2"}, 2, ccEncrypt},
+        {{"--format", "2", "encrypt", "a.txt"}, 2, ccEncrypt},
+        {{"encrypt", "--format", "3", "a.txt"}, 0, ccNone},
+        {{"encrypt", "--format", "two", "a.txt"}, 0, ccNone},
+        {{"encrypt", "a.txt", "--format"}, 0, ccNone},
+        // Reading needs no format: the header tells it.
+        {{"decrypt", "--format", "2", "a.vyk"}, 0, ccNone},
+        {{"upgrade", "a.vyk", "b.vyk"}, 1, ccUpgrade},
+        {{"upgrade", "--password-stdin", "a.vyk"}, 1, ccUpgrade},
+        {{"upgrade"}, 0, ccNone},
+        {{"upgrade", "--delete", "a.vyk"}, 0, ccNone},
+        {{"upgrade", "--raw", "a.vyk"}, 0, ccNone},
+        {{"upgrade", "--format", "2", "a.vyk"}, 0, ccNone},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::PrintToString(Case.Args));
+        const TCliParseResult Result = ParseCliArguments(Case.Args);
+        ASSERT_EQ(Result.Ok, Case.Format != 0) << Result.Error;
+        if (!Result.Ok)
+            continue;
+        EXPECT_EQ(Result.Arguments.Command, Case.Command);
+        EXPECT_EQ(Result.Arguments.Format, Case.Format);
+    }
+    EXPECT_EQ(ParseCliArguments({"encrypt", "--format", "3", "a.txt"}).Error,
+              "--format takes 1 (the original format) or 2");
+}
+
 // The first mistake in the order of the arguments is the one reported, in the program's own words,
 // wherever the options stand.
 TEST(CliArguments, NamesTheFirstMistake)
@@ -81,11 +119,11 @@ TEST(CliArguments, NamesTheFirstMistake)
         std::vector<std::string> Args;
         const char* Error;
     } Cases[] = {
-        {{}, "no command given (expected encrypt or decrypt)"},
-        {{"--password-stdin"}, "no command given (expected encrypt or decrypt)"},
-        {{"--", "encrypt", "a.txt"}, "no command given (expected encrypt or decrypt)"},
-        {{"shred", "--force"}, "unknown command 'shred' (expected encrypt or decrypt)"},
-        {{"a.txt", "encrypt", "b.txt"}, "unknown command 'a.txt' (expected encrypt or decrypt)"},
+        {{}, "no command given (expected encrypt, decrypt or upgrade)"},
+        {{"--password-stdin"}, "no command given (expected encrypt, decrypt or upgrade)"},
+        {{"--", "encrypt", "a.txt"}, "no command given (expected encrypt, decrypt or upgrade)"},
+        {{"shred", "--force"}, "unknown command 'shred' (expected encrypt, decrypt or upgrade)"},
+        {{"a.txt", "encrypt", "b.txt"}, "unknown command 'a.txt' (expected encrypt, decrypt or upgrade)"},
         {{"--force", "shred"}, "unknown option '--force'"},
         {{"encrypt", "a.txt", "-x"}, "unknown option '-x'"},
         {{"encrypt", "--force"}, "unknown option '--force'"},
@@ -167,11 +205,13 @@ TEST(CliArguments, AcceptsOptionsAroundTheCommandAndNamesAfterTheDoubleDash)
 TEST(CliArguments, HelpListsEveryCommandOptionAndExitStatus)
 {
     std::string Help = CliUsageText();
-    for (const char* Expected : {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] FILE...\n",
-                                 "       kelbraxo-cli decrypt [--raw] [--ignore-fill-check] [--password-stdin] FILE\n",
-                                 "       kelbraxo-cli --help | --version\n", "--raw ", "--delete ", "--password-stdin ",
-                                 "--version ", "gives back the original", "--ignore-fill-check ",
-                                 "the exit status stays 1", "2 for a wrong command line", "130 for Ctrl-C"})
+    for (const char* Expected :
+         {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] [--format N] FILE...\n",
+          "       kelbraxo-cli decrypt [--raw] [--ignore-fill-check] [--password-stdin] FILE\n",
+          "       kelbraxo-cli upgrade [--password-stdin] FILE...\n", "       kelbraxo-cli --help | --version\n",
+          "older versions cannot open it", "--raw ", "--delete ", "--password-stdin ", "--version ",
+          "gives back the original", "--ignore-fill-check ", "the exit status stays 1", "2 for a wrong command line",
+          "130 for Ctrl-C"})
         EXPECT_NE(Help.find(Expected), std::string::npos) << Expected << "\n" << Help;
     EXPECT_EQ(Help.find("SURPLUS"), std::string::npos) << Help;
 }

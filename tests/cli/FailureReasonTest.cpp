@@ -61,12 +61,12 @@ TEST(FailureReason, EachCauseHasItsOwnWords)
 TEST(FailureReason, EveryCauseHasDistinctWords)
 {
     std::set<std::string> Distinct;
-    for (int Cause = fcNotFound; Cause <= fcSameText; ++Cause) {
+    for (int Cause = fcNotFound; Cause <= fcTrailingData; ++Cause) {
         const std::string Reason = FailureReason(ccEncrypt, ReportOf(static_cast<TFileCause>(Cause)), "a.vyk");
         EXPECT_NE(Reason, "failed") << Cause;
         Distinct.insert(Reason);
     }
-    EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcSameText - fcNotFound + 1));
+    EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcTrailingData - fcNotFound + 1));
 }
 
 // A text named twice is told as the same file, with what really became of it.

@@ -1,0 +1,182 @@
+#include "crypto/Format2File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "crypto/ContainerCauses.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileStream.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/MemoryStream.h"
+#include "platform/memory/SecureWipe.h"
+
+namespace {
+
+int64_t Refuse(TFileReport& Report, TFileCause Cause, int64_t Result, TFileRole Role = frSource)
+{
+    Report.Cause = Cause;
+    Report.Role = Role;
+    return Result;
+}
+
+int64_t OpenFailed(const EFOpenError& Error, TFileRole Role, TFileReport& Report)
+{
+    TFileKind Kind = fkMissing;
+    Refuse(Report, OpenFailureCause(Error, Kind), vykErrException, Role);
+    Report.FoundKind = Kind;
+    return vykErrException;
+}
+
+// The result of a decryption that stopped with Cause.
+int64_t DecryptResult(TFileCause Cause, int64_t PlainSize, TFileReport& Report)
+{
+    Report.StatedSize = PlainSize;
+    if (Cause == fcNone) {
+        Report.BodySize = PlainSize;
+        return PlainSize == 0 ? Refuse(Report, fcEmpty, 0) : PlainSize;
+    }
+    return Refuse(Report, Cause, Cause == fcIoError ? vykErrException : vykErrTransform);
+}
+
+// Encrypts Source into a new file at Target and puts it in Target's place when complete.
+int64_t WriteContainer(TStream& Source, const std::filesystem::path& Target, TFormat2Keys& Keys,
+                       const TProgressProc& Progress, TFileReport& Report)
+{
+    TAtomicFileWriter Writer(Target);
+    int64_t PlainSize = 0;
+    const TFileCause Cause = EncryptToContainer2(Source, Keys, Writer.Stream(), Progress, PlainSize);
+    if (Cause != fcNone) {
+        if (Writer.Stream().Failed())
+            return Refuse(Report, WriteFailureCause(Writer.Stream().FailError()), vykErrException, frTarget);
+        return Refuse(Report, Cause, Cause == fcEmpty ? 0 : vykErrException);
+    }
+    if (!Writer.Commit())
+        return Refuse(Report, WriteFailureCause(Writer.ErrorCode()), vykErrException, frTarget);
+    return PlainSize;
+}
+
+} // namespace
+
+bool IsFormat2File(const std::filesystem::path& Path)
+{
+    try {
+        TFileStream Stream(Path, fmOpenRead, false);
+        uint8_t Head[Format2::VersionOffset] = {};
+        return Stream.Read(Head, sizeof Head) == sizeof Head && IsFormat2Header(Head, sizeof Head);
+    } catch (...) {
+        return false;
+    }
+}
+
+int64_t EncryptFileToContainer2(const String& SourcePath, const String& TargetPath, TFormat2Keys& Keys,
+                                const TProgressProc& Progress, TFileReport& Report)
+{
+    Report = TFileReport();
+    const std::filesystem::path Source = PathFromString(SourcePath);
+    const std::filesystem::path Target = PathFromString(TargetPath);
+    const TFileStatus SourceFound = GetFileStatus(Source);
+    if (SourceFound.Kind == fkMissing || SourceFound.ErrorCode == ENOTDIR)
+        return Refuse(Report, fcNotFound, vykErrNoSource);
+    if (RefuseIrregular(SourceFound, frSource, Report))
+        return SourceFound.Kind == fkFolder ? vykErrNoSource : vykErrException;
+    const TFileStatus TargetFound = GetFileStatus(Target);
+    if (TargetFound.ErrorCode != ENOTDIR && RefuseIrregular(TargetFound, frTarget, Report))
+        return vykErrException;
+    TFileRole Stage = frSource;
+    try {
+        TFileStream SourceStream(Source, fmOpenRead);
+        const TFileStatus Read = SourceStream.Status();
+        Report.SourceIdentity = Read.Identity;
+        Report.SourceSize = Read.Size;
+        Report.SourceModified = Read.Modified;
+        if (TargetFound.Kind == fkRegular && TargetFound.Identity == Read.Identity)
+            return Refuse(Report, fcSameFile, vykErrException, frTarget);
+        Stage = frTarget;
+        // Held for the whole run, so that no other exclusive user has the old container open.
+        std::optional<TFileStream> OldTarget;
+        if (TargetFound.Kind == fkRegular)
+            OldTarget.emplace(Target, fmOpenRead);
+        const int64_t Result = WriteContainer(SourceStream, Target, Keys, Progress, Report);
+        if (Result > 0 && SourceChanged(SourceStream.Status(), Report))
+            Report.Cause = fcSourceChanged;
+        return Result;
+    } catch (const EFOpenError& Error) {
+        return OpenFailed(Error, Stage, Report);
+    } catch (...) {
+        return Refuse(Report, fcIoError, vykErrException, Stage);
+    }
+}
+
+int64_t ReplaceWithContainer2(const std::filesystem::path& Target, TStream& Plain, TFormat2Keys& Keys,
+                              TFileReport& Report)
+{
+    Report = TFileReport();
+    try {
+        Plain.SetPosition(0);
+        return WriteContainer(Plain, Target, Keys, TProgressProc(), Report);
+    } catch (const EFOpenError& Error) {
+        return OpenFailed(Error, frTarget, Report);
+    } catch (...) {
+        return Refuse(Report, fcIoError, vykErrException, frTarget);
+    }
+}
+
+int64_t DecryptContainer2ToSink(const String& Path, TFormat2Keys& Keys, const TPlainSink& Sink,
+                                const TProgressProc& Progress, TFileReport& Report)
+{
+    Report = TFileReport();
+    const std::filesystem::path Container = PathFromString(Path);
+    const TFileStatus Found = GetFileStatus(Container);
+    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
+        return Refuse(Report, fcNotFound, vykErrNoSource);
+    if (RefuseIrregular(Found, frSource, Report))
+        return Found.Kind == fkFolder ? vykErrNoSource : vykErrException;
+    try {
+        TFileStream Source(Container, fmOpenRead);
+        int64_t PlainSize = 0;
+        const TFileCause Cause = DecryptFromContainer2(Source, Keys, Sink, Progress, PlainSize);
+        return DecryptResult(Cause, PlainSize, Report);
+    } catch (const EFOpenError& Error) {
+        return OpenFailed(Error, frSource, Report);
+    } catch (...) {
+        return Refuse(Report, fcIoError, vykErrException);
+    }
+}
+
+int64_t DecryptContainer2(const std::filesystem::path& Container, TFormat2Keys& Keys, const TFormat2TakePlain& Take,
+                          const TProgressProc& Progress, TFileReport& Report)
+{
+    TMemoryStream Plain;
+    int64_t HighWater = 0;
+    const auto Collect = [&](const uint8_t* Data, std::size_t Size) {
+        Plain.WriteBuffer(Data, static_cast<int64_t>(Size));
+        HighWater = Plain.GetSize();
+        return true;
+    };
+    int64_t Result = 0;
+    try {
+        // Room for the whole text up front (the body bounds it), so that growing never leaves a copy of
+        // it behind in freed memory.
+        const TFileStatus Found = GetFileStatus(Container);
+        if (Found.Kind == fkRegular && Found.Size > static_cast<int64_t>(Format2::HeaderSize))
+            Plain.SetCapacity(Found.Size - static_cast<int64_t>(Format2::HeaderSize));
+        Result = DecryptContainer2ToSink(StringFromPath(Container), Keys, Collect, Progress, Report);
+    } catch (...) {
+        Result = Refuse(Report, fcTooLarge, vykErrException);
+    }
+    if (Result > 0) {
+        Plain.SetPosition(0);
+        Take(Plain, Result);
+    }
+    if (Plain.Memory() != nullptr)
+        SecureWipe(Plain.Memory(), static_cast<std::size_t>(HighWater));
+    return Result;
+}
+
+int64_t DecryptContainer2(const std::filesystem::path& Container, const String& Password, const TFormat2TakePlain& Take,
+                          const TProgressProc& Progress, TFileReport& Report)
+{
+    TFormat2Keys Keys(Password);
+    return DecryptContainer2(Container, Keys, Take, Progress, Report);
+}

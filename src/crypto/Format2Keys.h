@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "crypto/Format2.h"
+#include "util/String.h"
+
+// Bytes that hold a key or plain text, wiped when they go.
+class TSecretBytes
+{
+public:
+    explicit TSecretBytes(std::size_t Size);
+    ~TSecretBytes();
+    TSecretBytes(const TSecretBytes&) = delete;
+    TSecretBytes& operator=(const TSecretBytes&) = delete;
+    uint8_t* Data() { return FData.get(); }
+    const uint8_t* Data() const { return FData.get(); }
+    std::size_t Size() const { return FSize; }
+
+private:
+    std::unique_ptr<uint8_t[]> FData;
+    std::size_t FSize;
+};
+
+// False when libsodium cannot start (no source of randomness); every operation then fails.
+[[nodiscard]] bool Format2Ready();
+
+// The password as the second format takes it: UTF-8 in Unicode normal form C, so that the same
+// password typed on another keyboard or system gives the same key.
+std::string Format2PasswordBytes(const String& Password);
+
+// The password of one run and the keys stretched from it. Argon2id runs once per salt and parameters:
+// every file this run writes shares one salt (each with its own keys, see DeriveFileKeys), and reading
+// several files of one run derives once. Not for use from two threads at once.
+class TFormat2Keys
+{
+public:
+    explicit TFormat2Keys(const String& Password, const TFormat2Params& WriteParams = {});
+    ~TFormat2Keys();
+    TFormat2Keys(const TFormat2Keys&) = delete;
+    TFormat2Keys& operator=(const TFormat2Keys&) = delete;
+
+    const TFormat2Params& WriteParams() const { return FWriteParams; }
+    // The run's salt (drawn on first use) and its password key. Null when the derivation failed
+    // (memory); the key stays owned here.
+    const uint8_t* ForWriting(TFormat2Salt& Salt);
+    // The password key for a file written under Salt and Params, which must be allowed; null on failure.
+    const uint8_t* ForReading(const TFormat2Salt& Salt, const TFormat2Params& Params);
+    // How many times Argon2id ran.
+    int Derivations() const { return FDerivations; }
+
+private:
+    struct TEntry
+    {
+        TFormat2Salt Salt;
+        TFormat2Params Params;
+        TFormat2Key Key;
+    };
+    const uint8_t* Derive(const TFormat2Salt& Salt, const TFormat2Params& Params);
+
+    std::string FPassword;
+    TFormat2Params FWriteParams;
+    std::list<TEntry> FEntries;
+    bool FHaveWriteSalt = false;
+    TFormat2Salt FWriteSalt{};
+    int FDerivations = 0;
+};
+
+// The keys of one file, from the password key and the file's random value: a keyed BLAKE2b-256 gives the
+// file key, and crypto_kdf derives from it the stream key (subkey 1) and the header check key (subkey 2).
+struct TFormat2FileKeys
+{
+    TFormat2Key Stream{};
+    TFormat2Key Check{};
+    TFormat2FileKeys(const uint8_t* PasswordKey, const uint8_t* FileRandom);
+    ~TFormat2FileKeys();
+    TFormat2FileKeys(const TFormat2FileKeys&) = delete;
+    TFormat2FileKeys& operator=(const TFormat2FileKeys&) = delete;
+};
+
+// The header's key check: BLAKE2b-128 of its first KeyCheckOffset bytes, keyed with the check key.
+void Format2KeyCheck(const uint8_t* Header, const TFormat2FileKeys& Keys, uint8_t* Out);

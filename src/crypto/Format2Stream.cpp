@@ -1,0 +1,180 @@
+#include "crypto/Format2Stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <sodium.h>
+
+#include "crypto/Format2.h"
+#include "crypto/Format2Keys.h"
+#include "platform/keystate/KeyState.h"
+#include "util/Stream.h"
+
+namespace {
+
+using namespace Format2;
+
+constexpr std::size_t CipherChunkSize = ChunkSize + ChunkOverhead;
+
+uint64_t ChunkCount(uint64_t PlainSize)
+{
+    return PlainSize == 0 ? 1 : (PlainSize + ChunkSize - 1) / ChunkSize;
+}
+
+// The secret stream's state holds the key schedule: it goes with the operation.
+struct TStreamState
+{
+    crypto_secretstream_xchacha20poly1305_state State;
+    ~TStreamState() { sodium_memzero(&State, sizeof State); }
+};
+
+bool ReadFully(TStream& Source, uint8_t* Buffer, std::size_t Count)
+{
+    std::size_t Got = 0;
+    while (Got < Count) {
+        const int64_t Read = Source.Read(Buffer + Got, static_cast<int64_t>(Count - Got));
+        if (Read <= 0)
+            return false;
+        Got += static_cast<std::size_t>(Read);
+    }
+    return true;
+}
+
+bool Stopped(const TKeyStateSource& Keys)
+{
+    return Keys && Keys(VK_ESCAPE);
+}
+
+} // namespace
+
+uint64_t Format2ContainerSize(uint64_t PlainSize)
+{
+    return HeaderSize + PlainSize + ChunkCount(PlainSize) * ChunkOverhead;
+}
+
+TFileCause EncryptToContainer2(TStream& Source, TFormat2Keys& Keys, TStream& Dest, const TProgressProc& Progress,
+                               int64_t& PlainSize)
+{
+    try {
+        PlainSize = Source.GetSize();
+        if (PlainSize <= 0)
+            return fcEmpty;
+        if (static_cast<uint64_t>(PlainSize) > PlainSizeMax)
+            return fcTooLarge;
+        if (!Format2ParamsAllowed(Keys.WriteParams()))
+            return fcParamsOutOfRange;
+        TFormat2Header Header;
+        Header.Params = Keys.WriteParams();
+        Header.PlainSize = static_cast<uint64_t>(PlainSize);
+        const uint8_t* PasswordKey = Keys.ForWriting(Header.Salt);
+        if (PasswordKey == nullptr)
+            return fcTooLarge;
+        randombytes_buf(Header.FileRandom.data(), Header.FileRandom.size());
+        const TFormat2FileKeys FileKeys(PasswordKey, Header.FileRandom.data());
+        TStreamState Stream;
+        crypto_secretstream_xchacha20poly1305_init_push(&Stream.State, Header.StreamHeader.data(),
+                                                        FileKeys.Stream.data());
+        uint8_t HeaderBytes[HeaderSize];
+        Header.Store(HeaderBytes);
+        Format2KeyCheck(HeaderBytes, FileKeys, HeaderBytes + KeyCheckOffset);
+        Dest.WriteBuffer(HeaderBytes, HeaderSize);
+
+        TSecretBytes Plain(ChunkSize);
+        std::vector<uint8_t> Cipher(CipherChunkSize);
+        const TKeyStateSource& KeyState = CurrentKeyStateSource();
+        uint64_t Left = Header.PlainSize;
+        for (uint64_t Chunk = 0, Count = ChunkCount(Header.PlainSize); Chunk < Count; ++Chunk) {
+            const std::size_t Size = static_cast<std::size_t>(std::min<uint64_t>(Left, ChunkSize));
+            if (!ReadFully(Source, Plain.Data(), Size))
+                return fcSourceChanged;
+            const bool Last = Chunk + 1 == Count;
+            // The header is the first chunk's additional data, so that it is authenticated with the text.
+            crypto_secretstream_xchacha20poly1305_push(&Stream.State, Cipher.data(), nullptr, Plain.Data(), Size,
+                                                       Chunk == 0 ? HeaderBytes : nullptr, Chunk == 0 ? HeaderSize : 0,
+                                                       Last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
+                                                            : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+            Dest.WriteBuffer(Cipher.data(), static_cast<int64_t>(Size + ChunkOverhead));
+            Left -= Size;
+            if (Progress)
+                Progress(Source);
+            if (!Last && Stopped(KeyState))
+                return fcAborted;
+        }
+        return fcNone;
+    } catch (const std::bad_alloc&) {
+        return fcTooLarge;
+    } catch (...) {
+        return fcIoError;
+    }
+}
+
+TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPlainSink& Sink,
+                                 const TProgressProc& Progress, int64_t& PlainSize)
+{
+    try {
+        PlainSize = 0;
+        uint8_t HeaderBytes[HeaderSize];
+        const int64_t Start = Source.GetPosition();
+        const int64_t Got = Source.Read(HeaderBytes, HeaderSize);
+        TFormat2Header Header;
+        const TFileCause HeaderCause =
+            TFormat2Header::Parse(HeaderBytes, static_cast<std::size_t>(std::max<int64_t>(Got, 0)), Header);
+        if (HeaderCause != fcNone)
+            return HeaderCause;
+        PlainSize = static_cast<int64_t>(Header.PlainSize);
+
+        const uint8_t* PasswordKey = Keys.ForReading(Header.Salt, Header.Params);
+        if (PasswordKey == nullptr)
+            return fcTooLarge;
+        const TFormat2FileKeys FileKeys(PasswordKey, Header.FileRandom.data());
+        uint8_t Check[KeyCheckSize];
+        Format2KeyCheck(HeaderBytes, FileKeys, Check);
+        if (sodium_memcmp(Check, Header.KeyCheck.data(), KeyCheckSize) != 0)
+            return fcWrongPassword;
+        // The size is authentic now: a cut or lengthened body is told before a byte is decrypted.
+        const uint64_t Have = static_cast<uint64_t>(Source.GetSize() - Start);
+        const uint64_t Want = Format2ContainerSize(Header.PlainSize);
+        if (Have < Want)
+            return fcTruncated;
+        if (Have > Want)
+            return fcTrailingData;
+
+        TStreamState Stream;
+        if (crypto_secretstream_xchacha20poly1305_init_pull(&Stream.State, Header.StreamHeader.data(),
+                                                            FileKeys.Stream.data()) != 0)
+            return fcHeaderDamaged;
+        TSecretBytes Plain(ChunkSize);
+        std::vector<uint8_t> Cipher(CipherChunkSize);
+        const TKeyStateSource& KeyState = CurrentKeyStateSource();
+        uint64_t Left = Header.PlainSize;
+        for (uint64_t Chunk = 0, Count = ChunkCount(Header.PlainSize); Chunk < Count; ++Chunk) {
+            const std::size_t Size = static_cast<std::size_t>(std::min<uint64_t>(Left, ChunkSize));
+            if (!ReadFully(Source, Cipher.data(), Size + ChunkOverhead))
+                return fcTruncated;
+            unsigned char Tag = 0;
+            if (crypto_secretstream_xchacha20poly1305_pull(&Stream.State, Plain.Data(), nullptr, &Tag, Cipher.data(),
+                                                           Size + ChunkOverhead, Chunk == 0 ? HeaderBytes : nullptr,
+                                                           Chunk == 0 ? HeaderSize : 0) != 0)
+                return fcChunkDamaged;
+            const bool Last = Chunk + 1 == Count;
+            const bool Final = Tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+            // A writer holding the key could end early or go on past the final chunk; neither is whole.
+            if (Last && !Final)
+                return fcTruncated;
+            if (!Last && Final)
+                return fcTrailingData;
+            if (!Sink(Plain.Data(), Size))
+                return fcIoError;
+            Left -= Size;
+            if (Progress)
+                Progress(Source);
+            if (!Last && Stopped(KeyState))
+                return fcAborted;
+        }
+        return fcNone;
+    } catch (const std::bad_alloc&) {
+        return fcTooLarge;
+    } catch (...) {
+        return fcIoError;
+    }
+}

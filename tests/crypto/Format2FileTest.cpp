@@ -1,0 +1,85 @@
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "crypto/Container.h"
+#include "crypto/Format2File.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/MemoryStream.h"
+#include "util/StringList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr TFormat2Params Quick{1, 64 * 1024};
+const String Password = u"\u00C4rger-\u20AC-\u041F\u0430\u0440\u043E\u043B\u044C";
+
+String S(const fs::path& Path)
+{
+    return StringFromPath(Path);
+}
+
+TEST(Format2File, RoundTripThroughTheWindowsReader)
+{
+    TTempDir Folder;
+    const auto Text = Folder.WriteFile("note.txt", "\xEF\xBB\xBFZeile eins\r\nZeile zwei \xE2\x82\xAC\r\n");
+    TFormat2Keys Keys(Password, Quick);
+    TFileReport Report;
+    EXPECT_EQ(EncryptFileToContainer2(S(Text), S(Folder / "note.vyk"), Keys, TProgressProc(), Report), 31);
+    EXPECT_EQ(Report.Cause, fcNone);
+    EXPECT_TRUE(IsFormat2File(Folder / "note.vyk"));
+
+    TStringList Lines;
+    EXPECT_EQ(DecryptContainerToLines(S(Folder / "note.vyk"), Password, Lines, TProgressProc(), Report), 31);
+    EXPECT_EQ(Report.Cause, fcNone);
+    ASSERT_EQ(Lines.Count(), 2);
+    EXPECT_EQ(Lines[0], u"Zeile eins");
+    EXPECT_EQ(Lines[1], u"Zeile zwei \u20AC");
+
+    TStringList Untouched;
+    EXPECT_LE(DecryptContainerToLines(S(Folder / "note.vyk"), u"\u00C4rger-\u20AC-\u041F\u0430\u0440\u043E\u043B",
+                                      Untouched, TProgressProc(), Report),
+              0);
+    EXPECT_EQ(Report.Cause, fcWrongPassword);
+    EXPECT_EQ(Untouched.Count(), 0);
+}
+
+TEST(Format2File, FailuresKeepTheEarlierContainer)
+{
+    TTempDir Folder;
+    const auto Earlier = Folder.WriteFile("note.vyk", "earlier container");
+    const auto Empty = Folder.WriteFile("note.txt", "");
+    TFormat2Keys Keys(Password, Quick);
+    TFileReport Report;
+    EXPECT_EQ(EncryptFileToContainer2(S(Empty), S(Earlier), Keys, TProgressProc(), Report), 0);
+    EXPECT_EQ(Report.Cause, fcEmpty);
+    EXPECT_EQ(ReadFileBytes(Earlier), "earlier container");
+
+    EXPECT_LT(EncryptFileToContainer2(S(Earlier), S(Earlier), Keys, TProgressProc(), Report), 0);
+    EXPECT_EQ(Report.Cause, fcSameFile);
+    EXPECT_EQ(ReadFileBytes(Earlier), "earlier container");
+
+    EXPECT_EQ(EncryptFileToContainer2(S(Folder / "missing.txt"), S(Earlier), Keys, TProgressProc(), Report),
+              vykErrNoSource);
+    EXPECT_EQ(ReadFileBytes(Earlier), "earlier container");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path()), fs::directory_iterator()), 2);
+}
+
+TEST(Format2File, ReplacingWritesTheNewFormatInPlace)
+{
+    TTempDir Folder;
+    const auto Old = Folder.WriteFile("old.vyk", "old bytes");
+    TMemoryStream Plain;
+    Plain.WriteBuffer("plain text", 10);
+    TFormat2Keys Keys(Password, Quick);
+    TFileReport Report;
+    EXPECT_EQ(ReplaceWithContainer2(Old, Plain, Keys, Report), 10);
+    TMemoryStream Back;
+    EXPECT_EQ(DecryptContainerToBytes(S(Old), Password, Back, TProgressProc(), Report), 10);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Back.Memory()), 10), "plain text");
+}
+
+} // namespace
