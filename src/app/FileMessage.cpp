@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QWidget>
 
@@ -13,10 +14,14 @@ constexpr int TitleBarExtra = 160;
 
 } // namespace
 
-void ShowFileMessage(QWidget* Parent, const QString& Text, const QString& FileName, const QString& Reason)
+bool ShowFileMessage(QWidget* Parent, const QString& Text, const QString& FileName, const QString& Reason,
+                     const QString& Offer)
 {
     QMessageBox Box(QMessageBox::Warning, Parent->windowTitle(), Text, QMessageBox::Ok, Parent);
     Box.setObjectName(QStringLiteral("MessageBox"));
+    QPushButton* Offered = Offer.isEmpty() ? nullptr : Box.addButton(Offer, QMessageBox::ActionRole);
+    Box.setDefaultButton(QMessageBox::Ok);
+    Box.setEscapeButton(QMessageBox::Ok);
     QString Detail = FileName;
     if (!Reason.isEmpty()) {
         Detail += (Detail.isEmpty() ? QString() : QStringLiteral("\n")) + Reason;
@@ -28,4 +33,5 @@ void ShowFileMessage(QWidget* Parent, const QString& Text, const QString& FileNa
                       1, Grid->columnCount());
     }
     Box.exec();
+    return Offered != nullptr && Box.clickedButton() == Offered;
 }

@@ -36,6 +36,7 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 const QString DecryptionFailed = QStringLiteral("File decryption failed!");
+const QString ShowAnyway = QStringLiteral("Text trotzdem anzeigen");
 
 QString ToQString(const String& S)
 {
@@ -196,7 +197,15 @@ void TMainForm::SpeedButton3Click()
 bool TMainForm::AskPassword()
 {
     FPreviousPassword = CurrentPassword;
-    return InputPassword(this, CurrentPassword);
+    FPreviousProven = CurrentPasswordProven;
+    if (!InputPassword(this, CurrentPassword)) {
+        return false;
+    }
+    // Typed once to decrypt, a new password proves nothing until a container says it is right.
+    if (CurrentPassword != FPreviousPassword) {
+        CurrentPasswordProven = false;
+    }
+    return true;
 }
 
 void TMainForm::PickFilesAndRun(QPushButton* Button, QFileDialog* Dialog,
@@ -231,36 +240,61 @@ void TMainForm::DecryptOpenFileName2()
 {
     FUi->Label2->setText(QStringLiteral("Dateiinhalt (%1):").arg(ToQString(ExtractFileName(OpenFileName2))));
     FUi->Memo2->clear();
+    FUi->StatusLabel2->clear();
     TCurrentRun Run(FRun, this, FUi->Button2);
     ProgressBar = FUi->ProgressBar2;
-    RunJob([this](TObject* Sender) { DecryptJob(Sender); });
+    FLastPump = std::chrono::steady_clock::now();
+    RunJob(&TMainForm::DecryptJob);
 }
 
-void TMainForm::DecryptJob(TObject* Sender)
+void TMainForm::DecryptJob()
 {
-    TStopOnExit Stop(Sender);
     TStringList Lines;
     TFileReport Report;
+    TLinesOptions Options;
+    // A damaged last block looks like a wrong password; the user may still want the text.
+    Options.DespiteWrongFill = true;
+    // Nobody looks at the text so far of a window that is closing.
+    Options.DropStopped = [this] { return FCloseRequested; };
     const int64_t Result = DecryptContainerToLines(
-        OpenFileName2, CurrentPassword, Lines, [this](TStream& Source) { return ShowProgress(Source); }, Report);
+        OpenFileName2, CurrentPassword, Lines, [this](TStream& Source) { return ShowProgress(Source); }, Report,
+        Options);
     const bool WrongPassword = Report.Cause == fcWrongPassword;
-    if (Result > 0 && !WrongPassword) {
+    if (Result > 0 && !WrongPassword && !FCloseRequested) {
         FillMemo(FUi->Memo2, std::move(Lines));
     }
     ProgressBar->setValue(ProgressBar->maximum());
     const bool Stopped = FRun != nullptr && FRun->Requested();
     if (WrongPassword) {
-        // The password just typed is not offered again.
-        CurrentPassword = FPreviousPassword;
-        ShowFailure(FileCauseText(fcWrongPassword), OpenFileName2, QString());
+        ShowWrongPassword(std::move(Lines));
     } else if (Result <= 0) {
         if (!Stopped) {
-            ShowFailure(DecryptionFailed, OpenFileName2, FileCauseText(Report.Cause));
+            ShowFailure(DecryptionFailed, OpenFileName2, DecryptionCauseText(Report.Cause));
         }
     } else if (Report.Cause == fcIncomplete && !Stopped) {
         ShowFailure(FileCauseText(fcIncomplete), OpenFileName2, QString());
+    } else if (Report.PasswordChecked) {
+        CurrentPasswordProven = true;
     }
     ProgressBar->setValue(0);
+}
+
+void TMainForm::ShowWrongPassword(TStringList&& Lines)
+{
+    const QString Warning = FileCauseText(fcWrongPassword);
+    if (!FCloseRequested &&
+        ShowFileMessage(this, Warning, ToQString(ExtractFileName(OpenFileName2)), QString(), ShowAnyway)) {
+        // The text shows with the warning beside it; the password stays offered, but unproven.
+        FUi->StatusLabel2->setText(Warning);
+        FillMemo(FUi->Memo2, std::move(Lines));
+    } else {
+        // The password just typed is not offered again.
+        CurrentPassword = FPreviousPassword;
+        CurrentPasswordProven = FPreviousProven;
+    }
+    if (FRun != nullptr) {
+        FRun->IgnoreHeldEscape();
+    }
 }
 
 void TMainForm::WMOpenParamFile()
@@ -303,6 +337,7 @@ void TMainForm::OpenContainer(const String& Path)
     FUi->PageControl1->setCurrentIndex(1);
     FUi->Label2->setText(QStringLiteral("Dateiinhalt:"));
     FUi->Memo2->clear();
+    FUi->StatusLabel2->clear();
     if (!AskPassword()) {
         return;
     }

@@ -85,11 +85,14 @@ void TMainForm::EncryptFiles(const QStringList& Files)
                                    "no file was encrypted."));
         return;
     }
-    // A password not used before is typed twice, so that no text is encrypted (and deleted) under a typo.
-    if ((Prefilled.empty() || CurrentPassword != Prefilled) && !ConfirmPassword(this, CurrentPassword)) {
+    // A password is typed twice unless it is the offered one and that is proven, so that no text is
+    // encrypted (and deleted) under a typo, also not one typed only to decrypt.
+    const bool Proven = CurrentPasswordProven && CurrentPassword == Prefilled;
+    if (!Proven && !ConfirmPassword(this, CurrentPassword)) {
         CurrentPassword = Prefilled;
         return;
     }
+    CurrentPasswordProven = true;
 
     FUi->ListBox1->clear();
     for (const QString& File : Files) {
@@ -102,12 +105,13 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     FTargets = &Targets;
     FBatch = TBatchCount();
     ProgressBar = FUi->ProgressBar1;
+    FLastPump = std::chrono::steady_clock::now();
     const int Count = FUi->ListBox1->count();
     for (int I = 0; I < Count && !FRun->Requested(); ++I) {
         OpenFileName1 = FUi->ListBox1->item(I)->text().toStdU16String();
         FUi->Label1->setText(QStringLiteral("Dateiliste (%1):").arg(ToQString(ExtractFileName(OpenFileName1))));
         FUi->ListBox1->setCurrentRow(I);
-        RunJob([this](TObject* Sender) { EncryptJob(Sender); });
+        RunJob(&TMainForm::EncryptJob);
         FUi->ListBox1->setCurrentRow(-1);
         FUi->ListBox1->clearSelection();
         FUi->Label1->setText(QStringLiteral("Dateiliste:"));
@@ -119,9 +123,8 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     FUi->StatusLabel1->setText(BatchStatus(FBatch.Encrypted, FBatch.Failed, FRun->Requested()));
 }
 
-void TMainForm::EncryptJob(TObject* Sender)
+void TMainForm::EncryptJob()
 {
-    TStopOnExit Stop(Sender);
     const String Target = ChangeFileExt(OpenFileName1, ContainerExt);
     TFileReport Report;
     int64_t Result = 0;
@@ -155,19 +158,17 @@ void TMainForm::EncryptJob(TObject* Sender)
     ProgressBar->setValue(0);
 }
 
-void TMainForm::RunJob(const TNotifyEvent& Job)
+void TMainForm::RunJob(void (TMainForm::*Job)())
 {
+    // The window answers between files as it does within one, when its turn has come; the job itself
+    // starts at once, so that a batch waits for nothing between its files.
+    PumpEvents();
+    if (FRun != nullptr && FRun->Requested()) {
+        return;
+    }
     FProgress = TProgressScale();
     FLookedAt = nullptr;
-    FLastPump = std::chrono::steady_clock::now();
-    TThreadComp Component;
-    Component.Start(Job);
-    // Wakes the loop now and then even when nothing else arrives.
-    QTimer KeepAwake;
-    KeepAwake.start(20);
-    while (Component.Running()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    (this->*Job)();
 }
 
 bool TMainForm::ShowProgress(TStream& Source)

@@ -156,7 +156,14 @@ TFileCause CheckDecryptedBody(const uint8_t* Body, int64_t Decrypted, int64_t Bo
         return fcAborted;
     if (Stated > BodyInFile)
         return fcIncomplete;
-    return FillIsZero(Body, Decrypted, Stated) ? fcNone : fcWrongPassword;
+    if (!FillIsZero(Body, Decrypted, Stated))
+        return fcWrongPassword;
+    // A fill this long decrypts to zeros under a wrong password once in 2^32 tries at most; a shorter
+    // one proves too little to spare a later encryption the second typing of the password.
+    constexpr int64_t ProvingFill = 4;
+    const int64_t Fill = (Stated + 15) / 16 * 16 - Stated;
+    Report.PasswordChecked = Fill >= ProvingFill && Stated + Fill == BodyInFile;
+    return fcNone;
 }
 
 TFileCause DecryptFailureCause(int64_t Result, TFileCause HeaderCause, int64_t BodyInFile)
@@ -174,7 +181,7 @@ TFileCause DecryptFailureCause(int64_t Result, TFileCause HeaderCause, int64_t B
 using TTakePlain = std::function<void(TMemoryStream& Plain, int64_t PlainSize)>;
 
 int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Password, const TTakePlain& Take,
-                        const TProgressProc& Progress, TFileReport& Report)
+                        const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options)
 {
     try {
         TFileStream Source(Container, fmOpenRead);
@@ -194,7 +201,9 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
             return Refuse(Report, DecryptFailureCause(Result, HeaderCause, BodyInFile), Result);
         Report.Cause =
             CheckDecryptedBody(Plain.Stream().Memory(), Plain.Stream().GetSize(), BodyInFile, Result, Report);
-        if (Report.Cause == fcWrongPassword)
+        if (Report.Cause == fcWrongPassword && !Options.DespiteWrongFill)
+            return Result;
+        if (Report.Cause == fcAborted && Options.DropStopped && Options.DropStopped())
             return Result;
         Take(Plain.Stream(), Result);
         return Result;
@@ -235,7 +244,7 @@ namespace {
 // What both decryptions check before the container is opened, then the decryption that hands the
 // plain bytes to Take.
 int64_t DecryptContainerFile(const String& Path, const String& Password, const TTakePlain& Take,
-                             const TProgressProc& Progress, TFileReport& Report)
+                             const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options = {})
 {
     Report = TFileReport();
     const std::filesystem::path Container = PathFromString(Path);
@@ -244,16 +253,16 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
         return Refuse(Report, fcNotFound, vykErrNoSource);
     if (RefuseIrregular(Found, frSource, Report))
         return NotRegularResult(Found);
-    return DecryptOpenFile(Container, Password, Take, Progress, Report);
+    return DecryptOpenFile(Container, Password, Take, Progress, Report, Options);
 }
 
 } // namespace
 
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
-                                const TProgressProc& Progress, TFileReport& Report)
+                                const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options)
 {
     const auto Take = [&Lines](TMemoryStream& Plain, int64_t PlainSize) { LoadPlainText(Plain, PlainSize, Lines); };
-    return DecryptContainerFile(Path, Password, Take, Progress, Report);
+    return DecryptContainerFile(Path, Password, Take, Progress, Report, Options);
 }
 
 int64_t DecryptContainerToBytes(const String& Path, const String& Password, TMemoryStream& Plain,
