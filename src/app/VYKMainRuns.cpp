@@ -76,8 +76,12 @@ void TMainForm::Button1Click()
 void TMainForm::EncryptFiles(const QStringList& Files)
 {
     const String Prefilled = CurrentPassword;
+    const bool PrefillProven = CurrentPasswordProven;
     if (Files.isEmpty() || !InputPassword(this, CurrentPassword)) {
         return;
+    }
+    if (CurrentPassword != Prefilled) {
+        CurrentPasswordProven = false;
     }
     if (!PasswordFitsAnsiCodePage(CurrentPassword)) {
         // The key would be made from substitutes, and the container could not be opened reliably.
@@ -87,9 +91,9 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     }
     // A password is typed twice unless it is the offered one and that is proven, so that no text is
     // encrypted (and deleted) under a typo, also not one typed only to decrypt.
-    const bool Proven = CurrentPasswordProven && CurrentPassword == Prefilled;
-    if (!Proven && !ConfirmPassword(this, CurrentPassword)) {
+    if (!CurrentPasswordProven && !ConfirmPassword(this, CurrentPassword)) {
         CurrentPassword = Prefilled;
+        CurrentPasswordProven = PrefillProven;
         return;
     }
     CurrentPasswordProven = true;
