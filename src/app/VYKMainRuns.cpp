@@ -138,7 +138,7 @@ void TMainForm::EncryptJob()
         Result = EncryptFileToContainer(
             OpenFileName1, Target, CurrentPassword, [this](TStream& Source) { return ShowProgress(Source); }, Report);
     }
-    ProgressBar->setValue(ProgressBar->maximum());
+    SetValuePaintedLater(ProgressBar, ProgressBar->maximum());
     if (Result <= 0) {
         // A file abandoned because the user stopped the run is no failure to report.
         if (FRun == nullptr || !FRun->Requested()) {
@@ -159,7 +159,7 @@ void TMainForm::EncryptJob()
             }
         }
     }
-    ProgressBar->setValue(0);
+    SetValuePaintedLater(ProgressBar, 0);
 }
 
 void TMainForm::RunJob(void (TMainForm::*Job)())
