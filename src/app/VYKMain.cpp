@@ -252,21 +252,34 @@ void TMainForm::DecryptJob()
     TStringList Lines;
     TFileReport Report;
     TLinesOptions Options;
-    // A damaged last block looks like a wrong password; the user may still want the text.
-    Options.DespiteWrongFill = true;
     // Nobody looks at the text so far of a window that is closing.
     Options.DropStopped = [this] { return FCloseRequested; };
-    const int64_t Result = DecryptContainerToLines(
-        OpenFileName2, CurrentPassword, Lines, [this](TStream& Source) { return ShowProgress(Source); }, Report,
-        Options);
+    const auto Decrypt = [&] {
+        FProgress = TProgressScale();
+        FLookedAt = nullptr;
+        return DecryptContainerToLines(
+            OpenFileName2, CurrentPassword, Lines, [this](TStream& Source) { return ShowProgress(Source); }, Report,
+            Options);
+    };
+    int64_t Result = Decrypt();
+    ProgressBar->setValue(ProgressBar->maximum());
+    bool Anyway = false;
+    if (Report.Cause == fcWrongPassword && ShowWrongPasswordAnyway()) {
+        // A damaged last block looks like a wrong password. Read again, this time keeping the text: a
+        // mistyped password on a large container then costs no garbled lines that nobody asked for.
+        Options.DespiteWrongFill = true;
+        Result = Decrypt();
+        Anyway = Report.Cause == fcWrongPassword;
+    }
     const bool WrongPassword = Report.Cause == fcWrongPassword;
-    if (Result > 0 && !WrongPassword && !FCloseRequested) {
+    if (Result > 0 && (!WrongPassword || Anyway) && !FCloseRequested) {
         FillMemo(FUi->Memo2, std::move(Lines));
     }
-    ProgressBar->setValue(ProgressBar->maximum());
     const bool Stopped = FRun != nullptr && FRun->Requested();
     if (WrongPassword) {
-        ShowWrongPassword(std::move(Lines));
+        if (Anyway && Result > 0) {
+            FUi->StatusLabel2->setText(FileCauseText(fcWrongPassword));
+        }
     } else if (Result <= 0) {
         if (!Stopped) {
             ShowFailure(DecryptionFailed, OpenFileName2, DecryptionCauseText(Report.Cause));
@@ -279,22 +292,20 @@ void TMainForm::DecryptJob()
     ProgressBar->setValue(0);
 }
 
-void TMainForm::ShowWrongPassword(TStringList&& Lines)
+bool TMainForm::ShowWrongPasswordAnyway()
 {
-    const QString Warning = FileCauseText(fcWrongPassword);
-    if (!FCloseRequested &&
-        ShowFileMessage(this, Warning, ToQString(ExtractFileName(OpenFileName2)), QString(), ShowAnyway)) {
-        // The text shows with the warning beside it; the password stays offered, but unproven.
-        FUi->StatusLabel2->setText(Warning);
-        FillMemo(FUi->Memo2, std::move(Lines));
-    } else {
-        // The password just typed is not offered again.
+    const bool Anyway =
+        !FCloseRequested && ShowFileMessage(this, FileCauseText(fcWrongPassword),
+                                            ToQString(ExtractFileName(OpenFileName2)), QString(), ShowAnyway);
+    if (!Anyway) {
+        // The password just typed is not offered again. Shown anyway, it stays offered, but unproven.
         CurrentPassword = FPreviousPassword;
         CurrentPasswordProven = FPreviousProven;
     }
     if (FRun != nullptr) {
         FRun->IgnoreHeldEscape();
     }
+    return Anyway;
 }
 
 void TMainForm::WMOpenParamFile()

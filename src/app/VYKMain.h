@@ -87,8 +87,9 @@ private:
     void CreateShortcuts();
     // Lets pending events through when their turn has come, then runs Job unless the run was stopped.
     void RunJob(void (TMainForm::*Job)());
-    // After a decryption that the fill took for a wrong password: asks whether to show the text anyway.
-    void ShowWrongPassword(TStringList&& Lines);
+    // After a decryption that the fill took for a wrong password: says so and asks whether to show the
+    // text anyway; when not, the password typed is not offered again.
+    bool ShowWrongPasswordAnyway();
     bool AskPassword();
     void EncryptFiles(const QStringList& Files);
     void OpenDroppedFiles(const QStringList& Files, int Page);
