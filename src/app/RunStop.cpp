@@ -46,6 +46,8 @@ bool TRunStop::eventFilter(QObject* Watched, QEvent* Event)
             // itself) is that dialog's: while it is still held down it is no stop of the run.
             if (static_cast<QWidget*>(Watched)->window() != FWindow) {
                 IgnoreHeldEscape();
+            } else if (Key->isAutoRepeat() && FState->IgnoreHeld) {
+                return true; // the same key, held on after its dialog closed
             } else if (Key->modifiers() == Qt::NoModifier) {
                 Request();
                 return true;

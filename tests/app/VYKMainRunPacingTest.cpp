@@ -1,4 +1,5 @@
 #include <QAbstractEventDispatcher>
+#include <QKeyEvent>
 
 #include "MainFormRunFixture.h"
 
@@ -70,6 +71,9 @@ TEST_F(TMainFormRunTest, EscapeThatClosesTheOptionsDoesNotStopTheBatch)
     Driver->Expect(QStringLiteral("OptionsForm"), [this](QWidget* Window) {
         Keys.SetEscapeDown(true);
         QTest::keyClick(Window, Qt::Key_Escape);
+        // Held on, the key repeats into the main window once the dialog has gone.
+        QKeyEvent Repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(Control<QListWidget>("ListBox1"), &Repeat);
     });
     {
         TSlowBlocks Slow;
