@@ -1,5 +1,5 @@
-// Offscreen window figures: start to main window shown, and decrypting a large container through the
-// window (from Ok in the prompt, through the task runner's fixed pacing, until Memo2 shows the first lines; the
+// Offscreen window figures: start to main window shown, a batch of small texts, and decrypting a large
+// container through the window (from Ok in the prompt until Memo2 shows the first lines; the
 // time until it holds all of the text and the peak memory above the start as counters) against
 // DecryptContainerToLines alone and against the memo's document taking the ready text. Also counts the
 // progress bar's paint events during the run.
@@ -7,7 +7,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
@@ -240,6 +245,93 @@ BENCHMARK(BM_WindowDecryptIntoMemo)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A batch of Files one-line notes dropped on the encryption page, from Ok in the prompt until the batch
+// has ended with the last container on disk (written and synced as always). The engine alone on the same
+// files is BM_EngineEncryptSmallTexts; the command line's time is taken outside, on the same files.
+QStringList SmallTexts(int Files)
+{
+    const QString Folder = Scratch().filePath(QStringLiteral("batch-%1").arg(Files));
+    QStringList Paths;
+    QDir().mkpath(Folder);
+    for (int I = 0; I < Files; ++I) {
+        Paths << QStringLiteral("%1/note-%2.txt").arg(Folder).arg(I, 4, 10, QChar(u'0'));
+        if (!QFile::exists(Paths.last())) {
+            std::ofstream(Paths.last().toStdString()) << "Notiz Nummer " << I << ": nicht vergessen.\n";
+        }
+    }
+    ::sync();
+    return Paths;
+}
+
+void RemoveContainers(const QStringList& Texts)
+{
+    for (QString Path : Texts) {
+        QFile::remove(Path.replace(QStringLiteral(".txt"), QStringLiteral(".vyk")));
+    }
+    ::sync();
+}
+
+void BM_WindowBatchOfSmallTexts(benchmark::State& State)
+{
+    const QStringList Texts = SmallTexts(static_cast<int>(State.range(0)));
+    TMainForm Main;
+    Main.show();
+    if (!QTest::qWaitForWindowExposed(&Main)) {
+        State.SkipWithError("window not exposed");
+        return;
+    }
+    auto* Status = Main.findChild<QLabel*>(QStringLiteral("StatusLabel1"));
+    QElapsedTimer Clock;
+    TPromptConfirmer Confirmer(Clock);
+    CurrentPassword = Password;
+    CurrentPasswordProven = true; // offered and proven: no second typing
+    QMimeData Data;
+    QList<QUrl> Urls;
+    for (const QString& Path : Texts) {
+        Urls << QUrl::fromLocalFile(Path);
+    }
+    Data.setUrls(Urls);
+    for (auto _ : State) {
+        RemoveContainers(Texts);
+        Status->clear();
+        Clock.invalidate();
+        QDragEnterEvent Enter(QPoint(20, 20), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Main, &Enter);
+        QDropEvent Dropped(QPointF(20, 20), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Main, &Dropped);
+        while (Status->text().isEmpty()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        State.SetIterationTime(Clock.isValid() ? static_cast<double>(Clock.nsecsElapsed()) / 1e9 : 0);
+        if (!Status->text().startsWith(QStringLiteral("%1 Dateien verschlüsselt, 0").arg(Texts.size()))) {
+            State.SkipWithError(Status->text().toStdString().c_str());
+        }
+    }
+    RemoveContainers(Texts);
+    CurrentPassword.clear();
+    CurrentPasswordProven = false;
+}
+BENCHMARK(BM_WindowBatchOfSmallTexts)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EngineEncryptSmallTexts(benchmark::State& State)
+{
+    const QStringList Texts = SmallTexts(static_cast<int>(State.range(0)));
+    for (auto _ : State) {
+        State.PauseTiming();
+        RemoveContainers(Texts);
+        State.ResumeTiming();
+        for (QString Path : Texts) {
+            const String Source = ToString(Path);
+            if (EncryptFileToContainer(Source, ToString(Path.replace(QStringLiteral(".txt"), QStringLiteral(".vyk"))),
+                                       Password, {}) <= 0) {
+                State.SkipWithError("encryption failed");
+            }
+        }
+    }
+    RemoveContainers(Texts);
+}
+BENCHMARK(BM_EngineEncryptSmallTexts)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The read-only memo's document taking the same text, already decrypted and joined, in one insertion
 // (32 lines to a paragraph, as the window groups them): the part of the window's time that depends on

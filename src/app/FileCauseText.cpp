@@ -64,3 +64,9 @@ QString FileCauseText(TFileCause Cause)
     return Index < CauseTexts.size() ? QString::fromUtf8(CauseTexts[Index].second)
                                      : QStringLiteral("Unbekannter Fehler.");
 }
+
+QString DecryptionCauseText(TFileCause Cause)
+{
+    // A container whose header states no text is empty in its own way: there was nothing to decrypt.
+    return Cause == fcEmpty ? QStringLiteral("Die VYK-Datei enthält keinen Text.") : FileCauseText(Cause);
+}

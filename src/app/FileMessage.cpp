@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QPushButton>
 #include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
@@ -31,10 +32,14 @@ int WidestLine(const QFont& Font, const QStringList& Texts)
 
 } // namespace
 
-void ShowFileMessage(QWidget* Parent, const QString& Text, const QString& FileName, const QString& Reason)
+bool ShowFileMessage(QWidget* Parent, const QString& Text, const QString& FileName, const QString& Reason,
+                     const QString& Offer)
 {
     QMessageBox Box(QMessageBox::Warning, Parent->windowTitle(), Text, QMessageBox::Ok, Parent);
     Box.setObjectName(QStringLiteral("MessageBox"));
+    QPushButton* Offered = Offer.isEmpty() ? nullptr : Box.addButton(Offer, QMessageBox::ActionRole);
+    Box.setDefaultButton(QMessageBox::Ok);
+    Box.setEscapeButton(QMessageBox::Ok);
     QString Detail = FileName;
     if (!Reason.isEmpty()) {
         Detail += (Detail.isEmpty() ? QString() : QStringLiteral("\n")) + Reason;
@@ -51,4 +56,5 @@ void ShowFileMessage(QWidget* Parent, const QString& Text, const QString& FileNa
                       Grid->columnCount());
     }
     Box.exec();
+    return Offered != nullptr && Box.clickedButton() == Offered;
 }

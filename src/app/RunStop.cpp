@@ -39,13 +39,19 @@ TRunStop::~TRunStop()
 
 bool TRunStop::eventFilter(QObject* Watched, QEvent* Event)
 {
-    // Escape counts in the main window itself, not while it closes a dialog or a message box.
-    if (Event->type() == QEvent::KeyPress && Watched->isWidgetType() &&
-        static_cast<QWidget*>(Watched)->window() == FWindow) {
+    if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         const auto* Key = static_cast<QKeyEvent*>(Event);
-        if (Key->key() == Qt::Key_Escape && Key->modifiers() == Qt::NoModifier) {
-            Request();
-            return true;
+        if (Key->key() == Qt::Key_Escape) {
+            // Escape counts in the main window itself. One that a dialog or a message box takes (to close
+            // itself) is that dialog's: while it is still held down it is no stop of the run.
+            if (static_cast<QWidget*>(Watched)->window() != FWindow) {
+                IgnoreHeldEscape();
+            } else if (Key->isAutoRepeat() && FState->IgnoreHeld) {
+                return true; // the same key, held on after its dialog closed
+            } else if (Key->modifiers() == Qt::NoModifier) {
+                Request();
+                return true;
+            }
         }
     }
     return QObject::eventFilter(Watched, Event);

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/keystate/KeyState.h"
-#include "tasks/VYKThread.h"
 
 class QPushButton;
 class QWidget;
@@ -25,7 +24,7 @@ public:
     void Request() { FState->Requested = true; }
     [[nodiscard]] bool Requested() const { return FState->Requested; }
     QPushButton* Button() const { return FButton; }
-    // An Escape that answered a message box is not a stop: a key held now counts only once let go.
+    // An Escape that answered a dialog is not a stop: a key held now counts only once let go.
     void IgnoreHeldEscape() { FState->IgnoreHeld = true; }
 
 protected:
@@ -59,22 +58,4 @@ public:
 private:
     TRunStop FStop;
     TRunStop*& FSlot;
-};
-
-// Ends the task component's run however the job ends, so that the waiting workflow always goes on.
-class TStopOnExit
-{
-public:
-    explicit TStopOnExit(TObject* Sender) : FComponent(dynamic_cast<TThreadComp*>(Sender)) {}
-    ~TStopOnExit()
-    {
-        if (FComponent != nullptr) {
-            FComponent->Stop();
-        }
-    }
-    TStopOnExit(const TStopOnExit&) = delete;
-    TStopOnExit& operator=(const TStopOnExit&) = delete;
-
-private:
-    TThreadComp* FComponent;
 };

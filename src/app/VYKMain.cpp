@@ -40,6 +40,7 @@ TMainForm* MainForm = nullptr;
 namespace {
 
 const QString DecryptionFailed = QStringLiteral("File decryption failed!");
+const QString ShowAnyway = QStringLiteral("Text trotzdem anzeigen");
 
 QString ToQString(const String& S)
 {
@@ -221,7 +222,15 @@ void TMainForm::SpeedButton3Click()
 bool TMainForm::AskPassword()
 {
     FPreviousPassword = CurrentPassword;
-    return InputPassword(this, CurrentPassword);
+    FPreviousProven = CurrentPasswordProven;
+    if (!InputPassword(this, CurrentPassword)) {
+        return false;
+    }
+    // Typed once to decrypt, a new password proves nothing until a container says it is right.
+    if (CurrentPassword != FPreviousPassword) {
+        CurrentPasswordProven = false;
+    }
+    return true;
 }
 
 void TMainForm::PickFilesAndRun(QPushButton* Button, QFileDialog* Dialog,
@@ -256,36 +265,72 @@ void TMainForm::DecryptOpenFileName2()
 {
     FUi->Label2->setText(QStringLiteral("Dateiinhalt (%1):").arg(ToQString(ExtractFileName(OpenFileName2))));
     FUi->Memo2->clear();
+    FUi->StatusLabel2->clear();
     TCurrentRun Run(FRun, this, FUi->Button2);
     ProgressBar = FUi->ProgressBar2;
-    RunJob([this](TObject* Sender) { DecryptJob(Sender); });
+    FLastPump = std::chrono::steady_clock::now();
+    RunJob(&TMainForm::DecryptJob);
 }
 
-void TMainForm::DecryptJob(TObject* Sender)
+void TMainForm::DecryptJob()
 {
-    TStopOnExit Stop(Sender);
     TStringList Lines;
     TFileReport Report;
-    const int64_t Result = DecryptContainerToLines(
-        OpenFileName2, CurrentPassword, Lines, [this](TStream& Source) { return ShowProgress(Source); }, Report);
+    TLinesOptions Options;
+    // Nobody looks at the text so far of a window that is closing.
+    Options.DropStopped = [this] { return FCloseRequested; };
+    const auto Decrypt = [&] {
+        FProgress = TProgressScale();
+        FLookedAt = nullptr;
+        return DecryptContainerToLines(
+            OpenFileName2, CurrentPassword, Lines, [this](TStream& Source) { return ShowProgress(Source); }, Report,
+            Options);
+    };
+    int64_t Result = Decrypt();
+    ProgressBar->setValue(ProgressBar->maximum());
+    bool Anyway = false;
+    if (Report.Cause == fcWrongPassword && ShowWrongPasswordAnyway()) {
+        // A damaged last block looks like a wrong password. Read again, this time keeping the text: a
+        // mistyped password on a large container then costs no garbled lines that nobody asked for.
+        Options.DespiteWrongFill = true;
+        Result = Decrypt();
+        Anyway = Report.Cause == fcWrongPassword;
+    }
     const bool WrongPassword = Report.Cause == fcWrongPassword;
-    if (Result > 0 && !WrongPassword) {
+    if (Result > 0 && (!WrongPassword || Anyway) && !FCloseRequested) {
         FillMemo(FUi->Memo2, std::move(Lines));
     }
-    ProgressBar->setValue(ProgressBar->maximum());
     const bool Stopped = FRun != nullptr && FRun->Requested();
     if (WrongPassword) {
-        // The password just typed is not offered again.
-        CurrentPassword = FPreviousPassword;
-        ShowFailure(FileCauseText(fcWrongPassword), OpenFileName2, QString());
+        if (Anyway && Result > 0) {
+            FUi->StatusLabel2->setText(FileCauseText(fcWrongPassword));
+        }
     } else if (Result <= 0) {
         if (!Stopped) {
-            ShowFailure(DecryptionFailed, OpenFileName2, FileCauseText(Report.Cause));
+            ShowFailure(DecryptionFailed, OpenFileName2, DecryptionCauseText(Report.Cause));
         }
     } else if (Report.Cause == fcIncomplete && !Stopped) {
         ShowFailure(FileCauseText(fcIncomplete), OpenFileName2, QString());
+    } else if (Report.PasswordChecked) {
+        CurrentPasswordProven = true;
     }
     ProgressBar->setValue(0);
+}
+
+bool TMainForm::ShowWrongPasswordAnyway()
+{
+    const bool Anyway =
+        !FCloseRequested && ShowFileMessage(this, FileCauseText(fcWrongPassword),
+                                            ToQString(ExtractFileName(OpenFileName2)), QString(), ShowAnyway);
+    if (!Anyway) {
+        // The password just typed is not offered again. Shown anyway, it stays offered, but unproven.
+        CurrentPassword = FPreviousPassword;
+        CurrentPasswordProven = FPreviousProven;
+    }
+    if (FRun != nullptr) {
+        FRun->IgnoreHeldEscape();
+    }
+    return Anyway;
 }
 
 void TMainForm::WMOpenParamFile()
@@ -328,6 +373,7 @@ void TMainForm::OpenContainer(const String& Path)
     FUi->PageControl1->setCurrentIndex(1);
     FUi->Label2->setText(QStringLiteral("Dateiinhalt:"));
     FUi->Memo2->clear();
+    FUi->StatusLabel2->clear();
     if (!AskPassword()) {
         return;
     }

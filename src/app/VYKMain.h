@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "app/ProgressScale.h"
-#include "platform/desktop/NotifyEvent.h"
 #include "platform/instance/CopyData.h"
 #include "util/String.h"
 #include "util/StringList.h"
@@ -81,12 +80,17 @@ private:
     // What both page buttons do first: a click during their own run stops it; otherwise, unless another
     // workflow holds the guard, the file dialog runs and Work gets the picked files under the guard.
     void PickFilesAndRun(QPushButton* Button, QFileDialog* Dialog, const std::function<void(const QStringList&)>& Work);
-    void EncryptJob(TObject* Sender);
-    void DecryptJob(TObject* Sender);
+    // A file's job: run once per file, nested in the workflow that started it, on the main thread.
+    void EncryptJob();
+    void DecryptJob();
 
     void CreateOpenDialogs();
     void CreateShortcuts();
-    void RunJob(const TNotifyEvent& Job);
+    // Lets pending events through when their turn has come, then runs Job unless the run was stopped.
+    void RunJob(void (TMainForm::*Job)());
+    // After a decryption that the fill took for a wrong password: says so and asks whether to show the
+    // text anyway; when not, the password typed is not offered again.
+    bool ShowWrongPasswordAnyway();
     bool AskPassword();
     void EncryptFiles(const QStringList& Files);
     void OpenDroppedFiles(const QStringList& Files, int Page);
@@ -125,6 +129,7 @@ private:
     String OpenFileName2;
     bool CanOpen = false;
     String FPreviousPassword;          // the prefill of the last prompt, back in place after a wrong password
+    bool FPreviousProven = false;      // and whether it was proven
     TRunStop* FRun = nullptr;          // the batch or decryption under way
     TBatchTargets* FTargets = nullptr; // the container names the batch under way has claimed
     TFormat2Keys* FKeys2 = nullptr;    // the batch's second-format keys, when it writes that format

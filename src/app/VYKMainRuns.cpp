@@ -77,8 +77,12 @@ void TMainForm::Button1Click()
 void TMainForm::EncryptFiles(const QStringList& Files)
 {
     const String Prefilled = CurrentPassword;
+    const bool PrefillProven = CurrentPasswordProven;
     if (Files.isEmpty() || !InputPassword(this, CurrentPassword)) {
         return;
+    }
+    if (CurrentPassword != Prefilled) {
+        CurrentPasswordProven = false;
     }
     // The second format takes the whole password in any script.
     if (!UseSecondFormat && !PasswordFitsAnsiCodePage(CurrentPassword)) {
@@ -88,11 +92,14 @@ void TMainForm::EncryptFiles(const QStringList& Files)
                                    "Es wurde keine Datei verschlüsselt."));
         return;
     }
-    // A password not used before is typed twice, so that no text is encrypted (and deleted) under a typo.
-    if ((Prefilled.empty() || CurrentPassword != Prefilled) && !ConfirmPassword(this, CurrentPassword)) {
+    // A password is typed twice unless it is the offered one and that is proven, so that no text is
+    // encrypted (and deleted) under a typo, also not one typed only to decrypt.
+    if (!CurrentPasswordProven && !ConfirmPassword(this, CurrentPassword)) {
         CurrentPassword = Prefilled;
+        CurrentPasswordProven = PrefillProven;
         return;
     }
+    CurrentPasswordProven = true;
 
     FUi->ListBox1->clear();
     for (const QString& File : Files) {
@@ -108,12 +115,13 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     FKeys2 = Keys2.get();
     FBatch = TBatchCount();
     ProgressBar = FUi->ProgressBar1;
+    FLastPump = std::chrono::steady_clock::now();
     const int Count = FUi->ListBox1->count();
     for (int I = 0; I < Count && !FRun->Requested(); ++I) {
         OpenFileName1 = FUi->ListBox1->item(I)->text().toStdU16String();
         FUi->Label1->setText(QStringLiteral("Dateiliste (%1):").arg(ToQString(ExtractFileName(OpenFileName1))));
         FUi->ListBox1->setCurrentRow(I);
-        RunJob([this](TObject* Sender) { EncryptJob(Sender); });
+        RunJob(&TMainForm::EncryptJob);
         FUi->ListBox1->setCurrentRow(-1);
         FUi->ListBox1->clearSelection();
         FUi->Label1->setText(QStringLiteral("Dateiliste:"));
@@ -126,9 +134,8 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     FUi->StatusLabel1->setText(BatchStatus(FBatch.Encrypted, FBatch.Failed, FRun->Requested()));
 }
 
-void TMainForm::EncryptJob(TObject* Sender)
+void TMainForm::EncryptJob()
 {
-    TStopOnExit Stop(Sender);
     const String Target = ChangeFileExt(OpenFileName1, ContainerExt);
     TFileReport Report;
     int64_t Result = 0;
@@ -139,7 +146,7 @@ void TMainForm::EncryptJob(TObject* Sender)
         Result = FKeys2 != nullptr ? EncryptFileToContainer2(OpenFileName1, Target, *FKeys2, Progress, Report)
                                    : EncryptFileToContainer(OpenFileName1, Target, CurrentPassword, Progress, Report);
     }
-    ProgressBar->setValue(ProgressBar->maximum());
+    SetValuePaintedLater(ProgressBar, ProgressBar->maximum());
     if (Result <= 0) {
         // A file abandoned because the user stopped the run is no failure to report.
         if (FRun == nullptr || !FRun->Requested()) {
@@ -160,22 +167,20 @@ void TMainForm::EncryptJob(TObject* Sender)
             }
         }
     }
-    ProgressBar->setValue(0);
+    SetValuePaintedLater(ProgressBar, 0);
 }
 
-void TMainForm::RunJob(const TNotifyEvent& Job)
+void TMainForm::RunJob(void (TMainForm::*Job)())
 {
+    // The window answers between files as it does within one, when its turn has come; the job itself
+    // starts at once, so that a batch waits for nothing between its files.
+    PumpEvents();
+    if (FRun != nullptr && FRun->Requested()) {
+        return;
+    }
     FProgress = TProgressScale();
     FLookedAt = nullptr;
-    FLastPump = std::chrono::steady_clock::now();
-    TThreadComp Component;
-    Component.Start(Job);
-    // Wakes the loop now and then even when nothing else arrives.
-    QTimer KeepAwake;
-    KeepAwake.start(20);
-    while (Component.Running()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    (this->*Job)();
 }
 
 bool TMainForm::ShowProgress(TStream& Source)

@@ -15,6 +15,7 @@ const String MakerName = u"Brelmacore";
 const String ProductName = u"Kelbraxo";
 bool RunApplication = true;
 String CurrentPassword;
+bool CurrentPasswordProven = false;
 bool DeleteAfterEncrypt = false;
 bool UseSecondFormat = false;
 

@@ -13,6 +13,9 @@ extern const String MakerName;
 extern const String ProductName;
 extern bool RunApplication;
 extern String CurrentPassword; // memory only: never logged, written or shown in the clear
+// CurrentPassword is known to be the one the user means: typed twice, or proven right by a container
+// that could check it. Only then may an encryption take it as offered without asking for it again.
+extern bool CurrentPasswordProven;
 extern bool DeleteAfterEncrypt;
 extern bool UseSecondFormat; // new containers in the second format, which older versions cannot open
 

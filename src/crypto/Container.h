@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,15 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
 // fcSourceChanged; the text must then be kept.
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
                                const TProgressProc& Progress, TFileReport& Report);
+// What a window may want beyond that: the text whose fill tells a wrong password (the right password
+// and a damaged last block look the same), and no partial text once nobody is going to look at it.
+struct TLinesOptions
+{
+    bool DespiteWrongFill = false;     // load Lines also with fcWrongPassword, which is still reported
+    std::function<bool()> DropStopped; // asked after a stopped decryption: true leaves Lines as they were
+};
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
-                                const TProgressProc& Progress, TFileReport& Report);
+                                const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options = {});
 
 // Decrypts the container at Path into Plain, replacing its content: the plain bytes exactly as they
 // were encrypted, the zero fill cut, positioned at 0. Results, checks and Report as for

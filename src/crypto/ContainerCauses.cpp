@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "crypto/ContainerKey.h"
+#include "crypto/Format2.h"
 #include "platform/files/FileStream.h"
 #include "util/LittleEndian.h"
 
@@ -104,7 +105,11 @@ bool StartsAsContainer(TFileStream& File)
     uint8_t Start[7] = {};
     const int64_t Got = File.Read(Start, sizeof Start);
     File.SetPosition(0);
-    return Got == sizeof Start && std::memcmp(Start, "VYK\x54\x59\x6F\x00", sizeof Start) == 0;
+    if (Got != sizeof Start)
+        return false;
+    return std::memcmp(Start, "VYK\x54\x59\x6F\x00", sizeof Start) == 0 ||
+           (std::memcmp(Start, Format2::Magic, sizeof Format2::Magic) == 0 &&
+            std::memcmp(Start + Format2::TagOffset, Format2::Tag, sizeof Format2::Tag) == 0);
 }
 
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)

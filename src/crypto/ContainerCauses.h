@@ -24,7 +24,7 @@ bool SourceChanged(const TFileStatus& Now, const TFileReport& Read);
 // StatedSize is the header's plain size when the header is whole. Leaves Source at its start.
 TFileCause ExamineHeader(TFileStream& Source, int64_t& StatedSize);
 
-// Whether the file begins with the container's magic and tag. Leaves File at its start.
+// Whether the file begins with the magic and tag of either container format. Leaves File at its start.
 bool StartsAsContainer(TFileStream& File);
 
 // Whether the decrypted bytes after the plain size in its last block decrypted to the zero fill, which a wrong

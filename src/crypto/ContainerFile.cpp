@@ -8,6 +8,7 @@
 #include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
 #include "crypto/ContainerKey.h"
+#include "crypto/ContainerWrite.h"
 #include "crypto/Format2File.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
@@ -75,7 +76,8 @@ void NoteSourceAsRead(const TFileStatus& Read, TFileReport& Report)
 }
 
 // Why EncryptToContainer gave Result of 0 or less.
-TFileCause EncryptFailureCause(int64_t Result, TFileStream& Written, TFileStream& Source, const TFileReport& Report)
+TFileCause EncryptFailureCause(int64_t Result, TFileCause Known, TFileStream& Written, TFileStream& Source,
+                               const TFileReport& Report)
 {
     if (Result == 0)
         return fcEmpty;
@@ -86,6 +88,8 @@ TFileCause EncryptFailureCause(int64_t Result, TFileStream& Written, TFileStream
     const TFileStatus Now = Source.Status();
     if (SourceChanged(Now, Report) && Now.Size < Report.SourceSize)
         return fcSourceShrank;
+    if (Known != fcNone)
+        return Known;
     if (Result == vykErrException && Report.SourceSize > ContainerBodyLimit)
         return fcTooLarge;
     return Result == vykErrTransform ? fcAborted : fcIoError;
@@ -107,7 +111,7 @@ bool OpenLinkedContainer(const std::optional<std::filesystem::path>& Final, cons
 }
 
 int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesystem::path& Target,
-                         const TFileStatus& TargetFound, bool TargetIsLink, const String& Password,
+                         const TFileStatus& TargetFound, bool TargetIsLink, const TContainerWriter& Write,
                          const TProgressProc& Progress, TFileReport& Report)
 {
     TFileRole Stage = frSource;
@@ -133,11 +137,11 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
             Report.FoundKind = GetFileStatus(Writer.TargetPath()).Kind;
             return vykErrException;
         }
-        const TNarrowPassword Narrow(Password);
-        const int64_t Result = EncryptToContainer(SourceStream, Narrow.Text(), Writer.Stream(), Progress);
+        TFileCause Known = fcNone;
+        const int64_t Result = Write(SourceStream, Writer.Stream(), Progress, Known);
         // Nothing but a whole container of a text takes the target's place; an empty one neither.
         if (Result <= 0)
-            return Refuse(Report, EncryptFailureCause(Result, Writer.Stream(), SourceStream, Report), Result,
+            return Refuse(Report, EncryptFailureCause(Result, Known, Writer.Stream(), SourceStream, Report), Result,
                           Writer.Stream().Failed() ? frTarget : frSource);
         if (!Writer.Commit())
             return Refuse(Report, WriteFailureCause(Writer.ErrorCode()), vykErrException, frTarget);
@@ -185,7 +189,14 @@ TFileCause CheckDecryptedBody(const uint8_t* Body, int64_t Decrypted, int64_t Bo
         return fcAborted;
     if (Stated > BodyInFile)
         return fcIncomplete;
-    return FillIsZero(Body, Decrypted, Stated) ? fcNone : fcWrongPassword;
+    if (!FillIsZero(Body, Decrypted, Stated))
+        return fcWrongPassword;
+    // A fill this long decrypts to zeros under a wrong password once in 2^32 tries at most; a shorter
+    // one proves too little to spare a later encryption the second typing of the password.
+    constexpr int64_t ProvingFill = 4;
+    const int64_t Fill = (Stated + 15) / 16 * 16 - Stated;
+    Report.PasswordChecked = Fill >= ProvingFill && Stated + Fill == BodyInFile;
+    return fcNone;
 }
 
 TFileCause DecryptFailureCause(int64_t Result, TFileCause HeaderCause, int64_t BodyInFile)
@@ -203,7 +214,7 @@ TFileCause DecryptFailureCause(int64_t Result, TFileCause HeaderCause, int64_t B
 using TTakePlain = std::function<void(TMemoryStream& Plain, int64_t PlainSize)>;
 
 int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Password, const TTakePlain& Take,
-                        const TProgressProc& Progress, TFileReport& Report)
+                        const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options)
 {
     try {
         TFileStream Source(Container, fmOpenRead);
@@ -223,7 +234,9 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
             return Refuse(Report, DecryptFailureCause(Result, HeaderCause, BodyInFile), Result);
         Report.Cause =
             CheckDecryptedBody(Plain.Stream().Memory(), Plain.Stream().GetSize(), BodyInFile, Result, Report);
-        if (Report.Cause == fcWrongPassword)
+        if (Report.Cause == fcWrongPassword && !Options.DespiteWrongFill)
+            return Result;
+        if (Report.Cause == fcAborted && Options.DropStopped && Options.DropStopped())
             return Result;
         Take(Plain.Stream(), Result);
         return Result;
@@ -244,6 +257,22 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
                                const TProgressProc& Progress, TFileReport& Report)
 {
+    // A substitute '?' in the key would make the container far easier to open than its password says.
+    if (!PasswordFitsAnsiCodePage(Password)) {
+        Report = TFileReport();
+        if (GetFileStatus(PathFromString(SourcePath)).Kind == fkRegular)
+            return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
+    }
+    const auto Write = [&Password](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause&) {
+        const TNarrowPassword Narrow(Password);
+        return EncryptToContainer(Source, Narrow.Text(), Dest, Progress);
+    };
+    return EncryptFileWith(SourcePath, TargetPath, Write, Progress, Report);
+}
+
+int64_t EncryptFileWith(const String& SourcePath, const String& TargetPath, const TContainerWriter& Write,
+                        const TProgressProc& Progress, TFileReport& Report)
+{
     Report = TFileReport();
     const std::filesystem::path Source = PathFromString(SourcePath);
     const std::filesystem::path Target = PathFromString(TargetPath);
@@ -252,9 +281,6 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
         return Refuse(Report, fcNotFound, vykErrNoSource);
     if (RefuseIrregular(SourceFound, frSource, Report))
         return NotRegularResult(SourceFound);
-    // A substitute '?' in the key would make the container far easier to open than its password says.
-    if (!PasswordFitsAnsiCodePage(Password))
-        return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
     const TFileStatus TargetFound = GetFileStatus(Target);
     // A link is followed only to a container: it must never replace some other file, here or elsewhere.
     const bool TargetIsLink = GetFileStatus(Target, false).Kind == fkLink;
@@ -265,7 +291,7 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
     }
     if (TargetFound.ErrorCode != ENOTDIR && RefuseIrregular(TargetFound, frTarget, Report))
         return vykErrException;
-    return EncryptOpenFiles(Source, Target, TargetFound, TargetIsLink, Password, Progress, Report);
+    return EncryptOpenFiles(Source, Target, TargetFound, TargetIsLink, Write, Progress, Report);
 }
 
 namespace {
@@ -273,7 +299,7 @@ namespace {
 // What both decryptions check before the container is opened, then the decryption that hands the
 // plain bytes to Take.
 int64_t DecryptContainerFile(const String& Path, const String& Password, const TTakePlain& Take,
-                             const TProgressProc& Progress, TFileReport& Report)
+                             const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options = {})
 {
     Report = TFileReport();
     const std::filesystem::path Container = PathFromString(Path);
@@ -284,16 +310,16 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
         return NotRegularResult(Found);
     if (IsFormat2File(Container))
         return DecryptContainer2(Container, Password, Take, Progress, Report);
-    return DecryptOpenFile(Container, Password, Take, Progress, Report);
+    return DecryptOpenFile(Container, Password, Take, Progress, Report, Options);
 }
 
 } // namespace
 
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
-                                const TProgressProc& Progress, TFileReport& Report)
+                                const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options)
 {
     const auto Take = [&Lines](TMemoryStream& Plain, int64_t PlainSize) { LoadPlainText(Plain, PlainSize, Lines); };
-    return DecryptContainerFile(Path, Password, Take, Progress, Report);
+    return DecryptContainerFile(Path, Password, Take, Progress, Report, Options);
 }
 
 int64_t DecryptContainerToBytes(const String& Path, const String& Password, TMemoryStream& Plain,

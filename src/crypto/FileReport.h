@@ -59,6 +59,7 @@ struct TFileReport
     TFileKind FoundKind = fkMissing; // fcNotRegular: what is there instead of a regular file
     int64_t StatedSize = 0;          // decryption: the header's plain size
     int64_t BodySize = 0;            // decryption: the plain bytes the body actually holds
+    bool PasswordChecked = false;    // decryption: the container proved the password right (fill, or authentication)
     // Encryption: the source as it was when it was read, for the check before deleting it.
     std::optional<TFileIdentity> SourceIdentity;
     int64_t SourceSize = -1;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "crypto/ContainerCauses.h"
+#include "crypto/ContainerWrite.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
@@ -33,6 +34,8 @@ int64_t DecryptResult(TFileCause Cause, int64_t PlainSize, TFileReport& Report)
 {
     Report.StatedSize = PlainSize;
     if (Cause == fcNone) {
+        // Every chunk was authenticated under the key of this password.
+        Report.PasswordChecked = true;
         Report.BodySize = PlainSize;
         return PlainSize == 0 ? Refuse(Report, fcEmpty, 0) : PlainSize;
     }
@@ -72,40 +75,14 @@ bool IsFormat2File(const std::filesystem::path& Path)
 int64_t EncryptFileToContainer2(const String& SourcePath, const String& TargetPath, TFormat2Keys& Keys,
                                 const TProgressProc& Progress, TFileReport& Report)
 {
-    Report = TFileReport();
-    const std::filesystem::path Source = PathFromString(SourcePath);
-    const std::filesystem::path Target = PathFromString(TargetPath);
-    const TFileStatus SourceFound = GetFileStatus(Source);
-    if (SourceFound.Kind == fkMissing || SourceFound.ErrorCode == ENOTDIR)
-        return Refuse(Report, fcNotFound, vykErrNoSource);
-    if (RefuseIrregular(SourceFound, frSource, Report))
-        return SourceFound.Kind == fkFolder ? vykErrNoSource : vykErrException;
-    const TFileStatus TargetFound = GetFileStatus(Target);
-    if (TargetFound.ErrorCode != ENOTDIR && RefuseIrregular(TargetFound, frTarget, Report))
-        return vykErrException;
-    TFileRole Stage = frSource;
-    try {
-        TFileStream SourceStream(Source, fmOpenRead);
-        const TFileStatus Read = SourceStream.Status();
-        Report.SourceIdentity = Read.Identity;
-        Report.SourceSize = Read.Size;
-        Report.SourceModified = Read.Modified;
-        if (TargetFound.Kind == fkRegular && TargetFound.Identity == Read.Identity)
-            return Refuse(Report, fcSameFile, vykErrException, frTarget);
-        Stage = frTarget;
-        // Held for the whole run, so that no other exclusive user has the old container open.
-        std::optional<TFileStream> OldTarget;
-        if (TargetFound.Kind == fkRegular)
-            OldTarget.emplace(Target, fmOpenRead);
-        const int64_t Result = WriteContainer(SourceStream, Target, Keys, Progress, Report);
-        if (Result > 0 && SourceChanged(SourceStream.Status(), Report))
-            Report.Cause = fcSourceChanged;
-        return Result;
-    } catch (const EFOpenError& Error) {
-        return OpenFailed(Error, Stage, Report);
-    } catch (...) {
-        return Refuse(Report, fcIoError, vykErrException, Stage);
-    }
+    const auto Write = [&Keys](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
+        int64_t PlainSize = 0;
+        Cause = EncryptToContainer2(Source, Keys, Dest, Progress, PlainSize);
+        if (Cause == fcNone)
+            return PlainSize;
+        return Cause == fcEmpty ? int64_t{0} : vykErrException;
+    };
+    return EncryptFileWith(SourcePath, TargetPath, Write, Progress, Report);
 }
 
 int64_t ReplaceWithContainer2(const std::filesystem::path& Target, TStream& Plain, TFormat2Keys& Keys,

@@ -36,6 +36,8 @@ public:
     QStringList Unexpected; // names of the dialogs that appeared without a step
     // Runs while a message box is open, before it is confirmed.
     std::function<void(const QString& Text)> OnMessage;
+    // The caption of the button that answers message boxes where they offer it; Ok otherwise.
+    QString MessageButton;
 
 private:
     struct TStep
@@ -59,7 +61,13 @@ private:
                 if (OnMessage) {
                     OnMessage(Box->text());
                 }
-                Box->button(QMessageBox::Ok)->click();
+                QAbstractButton* Answer = Box->button(QMessageBox::Ok);
+                for (QAbstractButton* Offered : Box->buttons()) {
+                    if (!MessageButton.isEmpty() && Offered->text() == MessageButton) {
+                        Answer = Offered;
+                    }
+                }
+                Answer->click();
                 break;
             }
             if (!FSteps.empty() && Window->objectName() == FSteps.front().WindowName) {

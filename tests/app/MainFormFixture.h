@@ -81,6 +81,7 @@ protected:
     void SetUp() override
     {
         CurrentPassword.clear();
+        CurrentPasswordProven = false;
         DeleteAfterEncrypt = false;
         Main = std::make_unique<TMainForm>();
         Main->show();
@@ -94,6 +95,7 @@ protected:
         Driver.reset();
         Main.reset();
         CurrentPassword.clear();
+        CurrentPasswordProven = false;
         DeleteAfterEncrypt = false;
     }
 
@@ -114,7 +116,7 @@ protected:
     }
     void Click(const char* Name) { QTest::mouseClick(Control<QAbstractButton>(Name), Qt::LeftButton); }
 
-    // A password other than the prefilled one is typed a second time, as the batch asks for it.
+    // A password other than the prefilled and proven one is typed a second time, as the batch asks for it.
     void EncryptBatch(const QStringList& Names, const QString& Password, bool Confirmed = true)
     {
         Driver->Expect(QStringLiteral("OpenDialog1"), ChooseFiles(ToQString(Dir.Path()), Names));
@@ -123,7 +125,7 @@ protected:
     }
     void ExpectPasswordFor(const QString& Password, bool Confirmed = true)
     {
-        const bool New = CurrentPassword.empty() || Password.toStdU16String() != CurrentPassword;
+        const bool New = !CurrentPasswordProven || Password.toStdU16String() != CurrentPassword;
         Driver->Expect(QStringLiteral("InputForm"), TypePassword(Password));
         if (New && Confirmed) {
             Driver->Expect(QStringLiteral("InputForm"), TypePassword(Password));

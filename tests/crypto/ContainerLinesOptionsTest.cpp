@@ -1,0 +1,139 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "SimulatedKeyState.h"
+#include "TempDir.h"
+#include "crypto/Container.h"
+#include "platform/files/FileSystem.h"
+#include "util/StringList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+String S(const fs::path& Path)
+{
+    return StringFromPath(Path);
+}
+
+fs::path MakeContainer(const TTempDir& Dir, const std::string& Plain, const String& Password)
+{
+    const fs::path Source = Dir.WriteFile("plain.txt", Plain);
+    const fs::path Target = Dir / "c.vyk";
+    EXPECT_EQ(EncryptFileToContainer(S(Source), S(Target), Password, nullptr), static_cast<int64_t>(Plain.size()));
+    fs::remove(Source);
+    return Target;
+}
+
+void FlipLastBit(const fs::path& Path)
+{
+    std::fstream File(Path, std::ios::in | std::ios::out | std::ios::binary);
+    File.seekg(-1, std::ios::end);
+    const char Byte = static_cast<char>(File.get() ^ 1);
+    File.seekp(-1, std::ios::end);
+    File.put(Byte);
+}
+
+} // namespace
+
+// Only a fill long enough to make a lucky wrong password unlikely proves the password.
+TEST(ContainerLinesOptions, ThePasswordIsProvenOnlyByALongEnoughFill)
+{
+    const struct
+    {
+        size_t Size;
+        const char16_t* Password;
+        bool Checked;
+    } Cases[] = {
+        {100, u"right", true}, // 12 bytes of fill
+        {12, u"right", true},  // 4 bytes
+        {13, u"right", false}, // 3 bytes
+        {15, u"right", false}, // 1 byte
+        {32, u"right", false}, // no fill at all
+        {32, u"wrong", false},
+        {100, u"wrong", false}, // the fill tells it is wrong
+    };
+    TTempDir Dir;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Size << " bytes, " << (Case.Checked ? "proven" : "not proven"));
+        const fs::path Path = MakeContainer(Dir, std::string(Case.Size, 'p'), u"right");
+        TStringList Lines;
+        TFileReport Report;
+        EXPECT_GT(DecryptContainerToLines(S(Path), Case.Password, Lines, nullptr, Report), 0);
+        EXPECT_EQ(Report.PasswordChecked, Case.Checked);
+    }
+    // A body cut short proves nothing either.
+    const fs::path Path = MakeContainer(Dir, std::string(100, 'p'), u"right");
+    fs::resize_file(Path, fs::file_size(Path) - 16);
+    TStringList Lines;
+    TFileReport Report;
+    EXPECT_GT(DecryptContainerToLines(S(Path), u"right", Lines, nullptr, Report), 0);
+    EXPECT_EQ(Report.Cause, fcIncomplete);
+    EXPECT_FALSE(Report.PasswordChecked);
+}
+
+// A flipped bit in the last block looks like a wrong password; asked for, the text comes anyway, whole but
+// for that block, and the cause is still told.
+TEST(ContainerLinesOptions, TheTextBehindAFailedFillIsGivenWhenAskedFor)
+{
+    TTempDir Dir;
+    const std::string Text = std::string(32, 'a') + "letzter Block";
+    const fs::path Path = MakeContainer(Dir, Text, u"right");
+    FlipLastBit(Path);
+    for (const bool Despite : {false, true}) {
+        SCOPED_TRACE(Despite ? "despite the fill" : "by default");
+        TStringList Lines;
+        Lines.Add(u"kept");
+        TFileReport Report;
+        TLinesOptions Options;
+        Options.DespiteWrongFill = Despite;
+        EXPECT_EQ(DecryptContainerToLines(S(Path), u"right", Lines, nullptr, Report, Options),
+                  static_cast<int64_t>(Text.size()));
+        EXPECT_EQ(Report.Cause, fcWrongPassword);
+        EXPECT_FALSE(Report.PasswordChecked);
+        ASSERT_GE(Lines.Count(), 1);
+        if (Despite) {
+            EXPECT_EQ(Lines[0].substr(0, 32), String(32, u'a'));
+            EXPECT_NE(Lines[0], String(Text.begin(), Text.end()));
+        } else {
+            EXPECT_EQ(Lines[0], u"kept");
+        }
+    }
+}
+
+// A stopped decryption gives the text so far, unless the caller says then that nobody wants it.
+TEST(ContainerLinesOptions, AStoppedDecryptionsTextCanBeDropped)
+{
+    TTempDir Dir;
+    const fs::path Path = MakeContainer(Dir, std::string(64 * 1024, 's'), u"pw");
+    for (const bool Drop : {false, true}) {
+        SCOPED_TRACE(Drop ? "dropped" : "kept");
+        TSimulatedKeyState Keys;
+        Keys.PressEscapeAfter(100);
+        TStringList Lines;
+        Lines.Add(u"earlier");
+        TFileReport Report;
+        int Asked = 0;
+        TLinesOptions Options;
+        Options.DropStopped = [&Asked, Drop] {
+            ++Asked;
+            return Drop;
+        };
+        EXPECT_GT(DecryptContainerToLines(S(Path), u"pw", Lines, nullptr, Report, Options), 0);
+        EXPECT_EQ(Report.Cause, fcAborted);
+        EXPECT_EQ(Asked, 1);
+        ASSERT_EQ(Lines.Count(), 1);
+        EXPECT_EQ(Lines[0] == u"earlier", Drop);
+    }
+    // Not asked when the decryption ran to its end.
+    int Asked = 0;
+    TLinesOptions Options;
+    Options.DropStopped = [&Asked] { return ++Asked > 0; };
+    TStringList Lines;
+    TFileReport Report;
+    EXPECT_GT(DecryptContainerToLines(S(Path), u"pw", Lines, nullptr, Report, Options), 0);
+    EXPECT_EQ(Asked, 0);
+    EXPECT_EQ(Lines.Count(), 1);
+}
