@@ -5,7 +5,9 @@
 #include <QString>
 #include <QTranslator>
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/VYKMain.h"
@@ -65,6 +67,30 @@ std::unique_ptr<TInstancePeerServer> ServeLaterStarts(TMainForm& Form)
     return Server;
 }
 
+// "--help" or "--version" as the only argument: answered on standard output, with no window.
+bool AnsweredOnTheTerminal(int ArgCount, char** Arguments)
+{
+    if (ArgCount != 2)
+        return false;
+    const std::string_view Argument = Arguments[1];
+    if (Argument == "--version") {
+        std::cout << "kelbraxo " << ProductVersion << '\n';
+        return true;
+    }
+    if (Argument != "--help" && Argument != "-h")
+        return false;
+    std::cout << "Usage: kelbraxo [FILE]\n"
+                 "       kelbraxo --help | --version\n"
+                 "\n"
+                 "Encrypts text files into .vyk containers and shows a container's text, in a window.\n"
+                 "\n"
+                 "  FILE        open the container of that name, its extension replaced by .vyk;\n"
+                 "              a window already open takes it over\n"
+                 "  -h, --help  show this help\n"
+                 "  --version   show the version\n";
+    return true;
+}
+
 // A damaged stored setting must not stop the program: it keeps its default and is rewritten at exit.
 void RestoreSettings(TMainForm& Form)
 {
@@ -85,6 +111,8 @@ void RestoreSettings(TMainForm& Form)
 int main(int argc, char** argv)
 {
     (void)ProtectProcessMemory();
+    if (AnsweredOnTheTerminal(argc, argv))
+        return std::cout.flush() ? 0 : 1;
     const TProgramUnits Units;
     DecideInstance(CommandLineArguments(argc, argv));
     if (!RunApplication)
@@ -110,6 +138,6 @@ int main(int argc, char** argv)
     WipeSecret(CurrentPassword);
 
     WriteOptions(Form.FormManager1);
-    Form.FormManager1->WritePlacement(&Form);
+    // The placement was written when the window closed (FormClose), while it still had its frame.
     return ExitCode;
 }

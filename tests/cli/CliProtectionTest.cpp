@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,10 @@ pid_t StartSubject(const TSubject& Subject, int Input, int Other)
         ::_exit(cfFolder);
     ::dup2(Input, STDIN_FILENO);
     if (Subject.IsProgram) {
+        // A sanitizer build would turn cores off by itself and hide what is checked here.
+        const char* Options = std::getenv("ASAN_OPTIONS");
+        const std::string WithCores = std::string(Options != nullptr ? Options : "") + ":disable_coredump=0";
+        ::setenv("ASAN_OPTIONS", WithCores.c_str(), 1);
         ::execl(CliBinary(), "kelbraxo-cli", "decrypt", "--password-stdin", "/nonexistent.vyk", nullptr);
         ::_exit(cfStart);
     }
