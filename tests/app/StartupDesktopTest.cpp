@@ -273,15 +273,15 @@ TEST_F(TProgramOnDesktop, WindowClassIsTheOneTheDesktopEntryNames)
     EndFirst();
 }
 
-// Where a window's client area settles once the window manager and the program have placed it.
+// Where a window's client area settles once the window manager and the program have placed it: the
+// same for a second on end (a loaded machine may deliver the program's last fit late).
 QRect SettledRect(const QString& Window)
 {
     QRect Last = ScreenRect(Window);
-    for (int Check = 0; Check < 50; ++Check) {
+    for (int Check = 0, Same = 0; Check < 100 && Same < 5; ++Check) {
         ProcessUntil([] { return false; }, 200ms);
         const QRect Now = ScreenRect(Window);
-        if (Now == Last)
-            break;
+        Same = Now == Last ? Same + 1 : 0;
         Last = Now;
     }
     return Last;
