@@ -1,13 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors, runs every test,
-# then runs each fuzz target for a bounded time.
+# Installs what is missing, builds everything with warnings as errors, runs every test, then builds and
+# runs the whole suite again with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, and
+# last runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
+Leg()
+{
+    echo "== $1: $(( SECONDS - LegStart )) s"
+    LegStart=$SECONDS
+}
+LegStart=$SECONDS
+
+# The ordinary tree, with the C++ library's own checks (_GLIBCXX_ASSERTIONS: on wherever tests are built).
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELBRAXO_WERROR=ON
 cmake --build build-test
+Leg "ordinary build"
 (cd build-test && ctest --output-on-failure --timeout 600 -j2)
+Leg "ordinary tests"
+
+# The sanitizer tree: the same tests and the programs they start, instrumented; no benchmarks or fuzzers.
+# Any report fails its test, leaks included; only leaks of system libraries are suppressed, each with
+# its reason in the suppressions file. Test discovery runs the test programs, so the settings hold for
+# the build as well.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan-system-libraries.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELBRAXO_WERROR=ON \
+    -DKELBRAXO_SANITIZE=ON -DKELBRAXO_BUILD_BENCH=OFF
+cmake --build build-sanitize
+Leg "sanitizer build"
+(cd build-sanitize && ctest --output-on-failure --timeout 600 -j2)
+Leg "sanitizer tests"
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 # Coverage-guided fuzzing of the readers of outside data.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -20,3 +46,4 @@ for fuzzer in build-fuzz/fuzz/fuzz_*; do
     "$fuzzer" -max_total_time="${KELBRAXO_FUZZ_SECONDS:-60}" -max_len=4096 -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
     rm -rf "$corpus"
 done
+Leg "fuzzing"

@@ -181,7 +181,11 @@ void TMainForm::FormCreate()
 
 void TMainForm::FormDestroy() {}
 
-void TMainForm::FormClose() {}
+// Kept while the window is still shown: once hidden, its frame is gone and only the inner corner is known.
+void TMainForm::FormClose()
+{
+    FormManager1->WritePlacement(this);
+}
 
 void TMainForm::showEvent(QShowEvent* Event)
 {

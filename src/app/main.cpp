@@ -7,7 +7,9 @@
 #include <QTranslator>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/VYKMain.h"
@@ -87,6 +89,30 @@ std::unique_ptr<TInstancePeerServer> ServeLaterStarts(TMainForm& Form)
     return Server;
 }
 
+// "--help" or "--version" as the only argument: answered on standard output, with no window.
+bool AnsweredOnTheTerminal(int ArgCount, char** Arguments)
+{
+    if (ArgCount != 2)
+        return false;
+    const std::string_view Argument = Arguments[1];
+    if (Argument == "--version") {
+        std::cout << "kelbraxo " << ProductVersion << '\n';
+        return true;
+    }
+    if (Argument != "--help" && Argument != "-h")
+        return false;
+    std::cout << "Usage: kelbraxo [FILE]\n"
+                 "       kelbraxo --help | --version\n"
+                 "\n"
+                 "Encrypts text files into .vyk containers and shows a container's text, in a window.\n"
+                 "\n"
+                 "  FILE        open the container of that name, its extension replaced by .vyk;\n"
+                 "              a window already open takes it over\n"
+                 "  -h, --help  show this help\n"
+                 "  --version   show the version\n";
+    return true;
+}
+
 // A damaged stored setting must not stop the program: it keeps its default and is rewritten at exit.
 void RestoreSettings(TMainForm& Form)
 {
@@ -108,6 +134,8 @@ void RestoreSettings(TMainForm& Form)
 int main(int argc, char** argv)
 {
     (void)ProtectProcessMemory();
+    if (AnsweredOnTheTerminal(argc, argv))
+        return std::cout.flush() ? 0 : 1;
     const TProgramUnits Units;
     if (!DecideInstance(CommandLineArguments(argc, argv))) {
         ReportUnansweredStart(argc > 1);
@@ -137,6 +165,6 @@ int main(int argc, char** argv)
     WipeSecret(CurrentPassword);
 
     WriteOptions(Form.FormManager1);
-    Form.FormManager1->WritePlacement(&Form);
+    // The placement was written when the window closed (FormClose), while it still had its frame.
     return ExitCode;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "formmanager/FormStream.h"
 #include "services/LanguageManager.h"
@@ -52,8 +53,11 @@ public:
     void Add(const String& Line, std::unique_ptr<TFormItem> Item = nullptr);
     // Replaces the text of a line and attaches Item, releasing any item it had.
     void Put(int Index, const String& Line, std::unique_ptr<TFormItem> NewItem);
+    // Detaches the item of a line; the line stays, without an item.
+    std::unique_ptr<TFormItem> Release(int Index);
     void Delete(int Index);
     void Clear();
+    void Swap(TControlTable& Other) noexcept { std::swap(FLines, Other.FLines); }
     // Index of the first line named Name (ignoring letter case) that has an item; -1 when none.
     int Find(const String& Name) const;
 

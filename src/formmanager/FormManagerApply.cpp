@@ -32,7 +32,7 @@ void TFormManager::ApplyAutomatically()
 void TFormManager::SetStringResources()
 {
     const QPointer<TFormManager> Self(this);
-    QWidget* Owner = OwnerForm();
+    const QPointer<QWidget> Owner = OwnerForm();
     if (Owner == nullptr)
         return;
     if (Owner->isWindow()) {
@@ -43,6 +43,9 @@ void TFormManager::SetStringResources()
                 Owner->setWindowTitle(ToQString(S));
         }
     }
+    // A title handler may have freed the form, and this manager with it.
+    if (!Self || !Owner)
+        return;
     for (const QPointer<QObject>& Component : GuardedComponents(Owner)) {
         if (!Self)
             return;

@@ -34,6 +34,13 @@ void TControlTable::Put(int Index, const String& Line, std::unique_ptr<TFormItem
     FLines.PutObject(Index, NewItem.release());
 }
 
+std::unique_ptr<TFormItem> TControlTable::Release(int Index)
+{
+    std::unique_ptr<TFormItem> Taken(Item(Index));
+    FLines.PutObject(Index, nullptr);
+    return Taken;
+}
+
 void TControlTable::Delete(int Index)
 {
     delete Item(Index);
@@ -89,29 +96,40 @@ void TFormManager::Loaded()
     if (FLoaded)
         return;
     FLoaded = true;
+    // Parsed first, so that a number out of range leaves the table as it was; then built anew in one pass,
+    // since deleting or rewriting lines one by one moves every later line each time.
+    struct TEntry
+    {
+        String Name;
+        std::unique_ptr<TFormItem> Made; // none for an entry that AddCtrl made before loading
+        bool Dropped = false;
+    };
+    std::vector<TEntry> Entries(static_cast<size_t>(FStrings.Count()));
     TStringList Pieces;
-    for (int I = 0; I < FStrings.Count();) {
-        // An entry that AddCtrl made before loading is kept as it is.
-        if (FStrings.Item(I) != nullptr) {
-            ++I;
+    for (int I = 0; I < FStrings.Count(); ++I) {
+        TEntry& Entry = Entries[static_cast<size_t>(I)];
+        Entry.Name = FStrings.Name(I);
+        if (FStrings.Item(I) != nullptr)
             continue;
-        }
-        const String Line = FStrings.Name(I);
-        if (Line.find(u'\t') == String::npos) {
-            FStrings.Delete(I);
+        Entry.Dropped = Entry.Name.find(u'\t') == String::npos;
+        if (Entry.Dropped)
             continue;
-        }
-        SplitText(Line, Tab, Pieces);
-        if (Pieces.Count() != 3) {
-            FStrings.Delete(I);
+        SplitText(Entry.Name, Tab, Pieces);
+        Entry.Dropped = Pieces.Count() != 3;
+        if (Entry.Dropped)
             continue;
-        }
-        auto Item = std::make_unique<TFormItem>();
-        Item->ResID = ToResID(Pieces[1]);
-        Item->LevelID = UserLevelToInt(UserLevelFromName(Pieces[2]));
-        FStrings.Put(I, Pieces[0], std::move(Item));
-        ++I;
+        Entry.Made = std::make_unique<TFormItem>();
+        Entry.Made->ResID = ToResID(Pieces[1]);
+        Entry.Made->LevelID = UserLevelToInt(UserLevelFromName(Pieces[2]));
+        Entry.Name = Pieces[0];
     }
+    TControlTable Table;
+    for (int I = 0; I < FStrings.Count(); ++I) {
+        TEntry& Entry = Entries[static_cast<size_t>(I)];
+        if (!Entry.Dropped)
+            Table.Add(Entry.Name, Entry.Made ? std::move(Entry.Made) : FStrings.Release(I));
+    }
+    FStrings.Swap(Table);
     ApplyAutomatically();
 }
 

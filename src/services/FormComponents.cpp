@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -170,13 +171,18 @@ void SetComponentCaption(QObject* Component, TComponentKind Kind, const QString&
 
 void SetListItemStrings(QObject* ListBox, int FirstID, const std::function<String(int)>& ResString)
 {
-    // A sorting list moves an item as soon as its text changes, so the rows are taken first.
+    // A sorting list moves an item as soon as its text changes, so the rows are taken first, as persistent
+    // indexes: they follow the moves, and a change handler that removes an item (or clears the list)
+    // invalidates its index instead of leaving a dangling item behind.
     const QPointer<QListWidget> List = static_cast<QListWidget*>(ListBox);
-    std::vector<QListWidgetItem*> Items;
+    std::vector<QPersistentModelIndex> Rows;
     for (int J = 0; J < List->count(); ++J)
-        Items.push_back(List->item(J));
-    for (std::size_t J = 0; J < Items.size() && List; ++J) {
+        Rows.emplace_back(List->model()->index(J, 0));
+    for (std::size_t J = 0; J < Rows.size() && List; ++J) {
+        if (!Rows[J].isValid())
+            continue;
+        QListWidgetItem* Item = List->item(Rows[J].row());
         const long long ResID = static_cast<long long>(FirstID) + static_cast<long long>(J);
-        Items[J]->setText(ToQString(ResID <= INT_MAX ? ResString(static_cast<int>(ResID)) : String()));
+        Item->setText(ToQString(ResID <= INT_MAX ? ResString(static_cast<int>(ResID)) : String()));
     }
 }

@@ -7,13 +7,16 @@ void TLanguageManager::SetStringResources(QWidget* Form) const
 {
     if (Form == nullptr)
         return;
+    // Setting a text, the title included, may run the application's handlers, which may free the form
+    // or its components.
+    const QPointer<QWidget> Owner = Form;
     if (const int FormTag = ComponentTag(Form); FormTag > 0) {
         const String S = GetResString(FormTag);
         if (!S.empty())
             Form->setWindowTitle(ToQString(S));
     }
-    // Setting a text may run the application's handlers, which may free components.
-    const QPointer<QWidget> Owner = Form;
+    if (!Owner)
+        return;
     for (const QPointer<QObject>& Component : GuardedComponents(Form)) {
         if (!Owner)
             return;

@@ -21,6 +21,12 @@ void TThreadType::Execute()
     }
 }
 
+void TThreadType::Terminate()
+{
+    TThread::Terminate();
+    StopEvent->SetEvent();
+}
+
 void TThreadType::Synchro()
 {
     // A call queued before its run ended (Stop, a newer Start, or the component freed) is void: the

@@ -21,6 +21,9 @@ public:
     // Exists from creation, before the worker runs, so that a Stop at any moment ends the worker.
     const std::shared_ptr<TEvent> StopEvent;
 
+    // Ends the worker as a Stop does.
+    void Terminate() override;
+
 protected:
     void Execute() override;
 

@@ -8,7 +8,9 @@
 #include <QString>
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -259,6 +261,77 @@ TEST_F(TProgramOnDesktop, OptionsDialogAnswersOnlyToItsButtons)
 
     EndFirst();
     EXPECT_NE(UserHive().find("\"DeleteAfterEncrypt\"=dword:00000001"), std::string::npos) << UserHive();
+}
+
+// The desktop entry's StartupWMClass is what lets a dock tie the window to the entry it started from.
+TEST_F(TProgramOnDesktop, WindowClassIsTheOneTheDesktopEntryNames)
+{
+    const char* Data = std::getenv("KELBRAXO_TEST_DATA");
+    ASSERT_NE(Data, nullptr);
+    const std::string Entry =
+        ReadFileBytes(std::filesystem::path(Data) / ".." / ".." / "packaging" / "io.github.kelbraxo.Kelbraxo.desktop");
+    const std::string Key = "\nStartupWMClass=";
+    const auto At = Entry.find(Key);
+    ASSERT_NE(At, std::string::npos) << "the desktop entry names no window class";
+    const std::string Named = Entry.substr(At + Key.size(), Entry.find('\n', At + 1) - At - Key.size());
+
+    StartProgram(First, {});
+    const QString Main = WaitForWindow(QStringLiteral("Kelbraxo 1.0"));
+    ASSERT_FALSE(Main.isEmpty());
+    // WM_CLASS holds the instance name, then the class: "kelbraxo", "Kelbraxo".
+    const QString Class = Property(Main, QStringLiteral("WM_CLASS")).section(QLatin1Char('"'), -1).trimmed();
+    EXPECT_EQ(Class.toStdString(), Named) << Property(Main, QStringLiteral("WM_CLASS")).toStdString();
+    EndFirst();
+}
+
+// Where a window's client area settles once the window manager and the program have placed it: the
+// same for a second on end (a loaded machine may deliver the program's last fit late).
+QRect SettledRect(const QString& Window)
+{
+    QRect Last = ScreenRect(Window);
+    for (int Check = 0, Same = 0; Check < 100 && Same < 5; ++Check) {
+        ProcessUntil([] { return false; }, 200ms);
+        const QRect Now = ScreenRect(Window);
+        Same = Now == Last ? Same + 1 : 0;
+        Last = Now;
+    }
+    return Last;
+}
+
+TEST_F(TProgramOnDesktop, WindowReopensWhereTheWindowManagerClosedIt)
+{
+    // At a scale factor of 2 the window manager's one-pixel border is half a pixel of the program's, which
+    // its coordinates cannot hold: the first restore may round by that one pixel, never more, and from
+    // there the window stays.
+    struct TScale
+    {
+        const char* Factor;
+        int FirstRounding; // device pixels
+    };
+    for (const TScale& Scale : {TScale{"1", 0}, TScale{"2", 1}}) {
+        SCOPED_TRACE(std::string("scale factor ") + Scale.Factor);
+        const TScopedEnv ScaleFactor("QT_SCALE_FACTOR", Scale.Factor);
+        QRect Previous;
+        for (int Start = 1; Start <= 5; ++Start) {
+            SCOPED_TRACE("start " + std::to_string(Start));
+            StartProgram(First, {});
+            const QString Main = WaitForWindow(QStringLiteral("Kelbraxo 1.0"));
+            ASSERT_FALSE(Main.isEmpty());
+            ASSERT_TRUE(ProcessUntil([&] { return ActiveWindow() == Main; }, 5s));
+            const QRect Rect = SettledRect(Main);
+            const int Allowed = Start == 2 ? Scale.FirstRounding : 0;
+            if (Start > 1) {
+                EXPECT_EQ(Rect.size(), Previous.size());
+                EXPECT_LE((Rect.topLeft() - Previous.topLeft()).manhattanLength(), Allowed)
+                    << "moved from " << Previous.x() << "," << Previous.y() << " to " << Rect.x() << "," << Rect.y();
+            }
+            Previous = Rect;
+            // The window manager's close (openbox binds it to Alt+F4).
+            PressKeys({QStringLiteral("alt+F4")});
+            ASSERT_TRUE(ProcessUntil([this] { return First.state() == QProcess::NotRunning; }, 10s));
+            EXPECT_EQ(First.exitCode(), 0);
+        }
+    }
 }
 
 TEST_F(TProgramOnDesktop, LaterStartRestoresAndActivatesAMinimisedWindow)

@@ -122,6 +122,31 @@ TEST_F(TPlayedFirstInstance, SecondStartWithoutAPathToHandOverOnlyBringsTheWindo
     }
 }
 
+// As every command does: the answer on standard output and status 0, with no window and no word to the
+// running one.
+TEST_F(TPlayedFirstInstance, HelpAndVersionAnswerOnTheTerminal)
+{
+    struct TCase
+    {
+        const char* Argument;
+        QString Expected; // the start of standard output
+    };
+    const TCase Cases[] = {
+        {"--help", QStringLiteral("Usage: kelbraxo [FILE]\n")},
+        {"-h", QStringLiteral("Usage: kelbraxo [FILE]\n")},
+        {"--version", QStringLiteral("kelbraxo 1.0\n")},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Argument);
+        ShowRequests = HandOffs = 0;
+        EXPECT_EQ(RunSecond({QString::fromLatin1(Case.Argument)}), 0);
+        const QString Out = QString::fromUtf8(Second.readAllStandardOutput());
+        EXPECT_TRUE(Out.startsWith(Case.Expected)) << Out.toStdString();
+        EXPECT_EQ(ShowRequests, 0);
+        EXPECT_EQ(HandOffs, 0);
+    }
+}
+
 TEST_F(TPlayedFirstInstance, WindowWhoseTitleDoesNotBeginWithTheProductIsLeftAlone)
 {
     for (const String& Other : {String(u"kelbraxo 1.0"), String(u"Notes"), String()}) {

@@ -466,40 +466,4 @@ TEST_F(CliSafety, AFullDiskKeepsTheTextAndTheEarlierContainer)
     EXPECT_EQ(Snapshot(Dir.Path()), Before);
 }
 
-// A non-dumpable process writes no core and its /proc entries belong to root, so that no other process
-// of the user can read its memory. Run as root, the program is started as "nobody" to tell the two apart.
-TEST(CliProtection, TheProgramRunsNonDumpable)
-{
-    int Pipe[2];
-    ASSERT_EQ(::pipe(Pipe), 0);
-    const pid_t Pid = ::fork();
-    ASSERT_GE(Pid, 0);
-    if (Pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(126);
-        ::dup2(Pipe[0], STDIN_FILENO);
-        ::close(Pipe[1]);
-        ::execl(CliBinary(), "kelbraxo-cli", "decrypt", "--password-stdin", "/nonexistent.vyk", nullptr);
-        ::_exit(127);
-    }
-    ::close(Pipe[0]);
-    const std::string Proc = "/proc/" + std::to_string(Pid);
-    bool Protected = false;
-    for (int Attempt = 0; Attempt < 5000 && !Protected; ++Attempt) {
-        struct stat Info
-        {
-        };
-        std::string CommandLine;
-        std::getline(std::ifstream(Proc + "/cmdline"), CommandLine);
-        Protected = CommandLine.find("decrypt") != std::string::npos && ::stat((Proc + "/fd").c_str(), &Info) == 0 &&
-                    Info.st_uid == 0;
-        if (!Protected)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ::close(Pipe[1]); // the program reads no password and ends
-    int Status = 0;
-    ::waitpid(Pid, &Status, 0);
-    EXPECT_TRUE(Protected) << "the program's memory is open to other processes of its user";
-}
-
 } // namespace

@@ -13,7 +13,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ScopedEnv.h"
@@ -541,6 +543,47 @@ TEST_F(ControlTable, HandlersThatFreeControlsDuringAWalk)
         EXPECT_EQ(Form.ListBox1, nullptr);
         EXPECT_EQ(Form.MenuItem1->text(), Q(u"en:Caption"));
         EXPECT_EQ(Form.ListItems(Form.ListBox2), (QStringList{Q(u"en:Line 0"), Q(u"en:Line 1"), Q(u"en:Line 2")}));
+    }
+}
+
+// Setting the form's title or an item's text runs the application's handlers too.
+TEST_F(ControlTable, HandlersThatFreeTheFormOrItemsWhileStringsApply)
+{
+    // A title handler frees its form (and the manager with it): the walk ends there.
+    {
+        auto Form = std::make_unique<TTestForm>();
+        Form->Load({u"Form1\t10\tAdmin", u"Label1\t10\tAdmin", u"ListBox2\t500\tAdmin"});
+        ASSERT_EQ(Form->Form.windowTitle(), Q(u"en:Caption"));
+        QObject::connect(&Form->Form, &QWidget::windowTitleChanged, [&Form] { Form.reset(); });
+        TFormManager Trigger(nullptr);
+        Trigger.SetLanguage(lgGerman);
+        EXPECT_EQ(Form, nullptr);
+        Trigger.SetLanguage(lgEnglish);
+    }
+    // An item's change handler removes items that the walk has yet to reach.
+    struct TCase
+    {
+        const char* What;
+        std::function<void(QListWidget*)> Change;
+        QStringList Expected;
+    };
+    const TCase Cases[] = {
+        {"a later item deleted", [](QListWidget* List) { delete List->item(2); }, {Q(u"en:Line 0"), Q(u"en:Line 1")}},
+        {"a later item taken out", [](QListWidget* List) { delete List->takeItem(1); },
+         {Q(u"en:Line 0"), Q(u"en:Line 2")}},
+        {"the list cleared", [](QListWidget* List) { List->clear(); }, {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TTestForm Form;
+        QListWidget* List = Form.ListBox2;
+        bool Changed = false;
+        QObject::connect(List, &QListWidget::itemChanged, [&] {
+            if (!std::exchange(Changed, true))
+                Case.Change(List);
+        });
+        Form.Load({u"ListBox2\t500\tAdmin"});
+        EXPECT_EQ(Form.ListItems(List), Case.Expected);
     }
 }
 

@@ -327,6 +327,24 @@ TEST_F(FormManagerPlacement, RestoredWindowFitsTheScreen)
     }
 }
 
+// A window that cannot shrink to the screen keeps its minimum size, its top-left corner on the screen.
+TEST_F(FormManagerPlacement, WindowLargerThanTheScreenKeepsItsMinimumSize)
+{
+    const QRect Area = QApplication::primaryScreen()->availableGeometry();
+    const QSize Minimum = Area.size() + QSize(300, 200);
+    Store(AppKey, {{u"WinShowCmd", 1},
+                   {u"WinNormPosLeft", Area.x() + 40},
+                   {u"WinNormPosTop", Area.y() + 30},
+                   {u"WinNormPosRight", Area.x() + 240},
+                   {u"WinNormPosBottom", Area.y() + 130}});
+    QWidget Window;
+    Window.setMinimumSize(Minimum);
+    TFormManager::ReadPlacement(&Window);
+    EXPECT_EQ(Window.size(), Minimum);
+    const QRect Frame = FrameOf(Window);
+    EXPECT_TRUE(Area.contains(Frame.topLeft())) << Frame.x() << "," << Frame.y();
+}
+
 TEST_F(FormManagerPlacement, BadStoredValuesRaiseAndApplyNothing)
 {
     const struct

@@ -12,6 +12,9 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "services/FormComponents.h"
@@ -110,6 +113,47 @@ TEST_F(TagDriven, SortedListGivesEachItemItsOwnString)
     for (int Row = 0; Row < List->count(); ++Row) {
         const QListWidgetItem* Item = List->item(Row);
         EXPECT_EQ(Item->text(), Q(u"en:Line ") + QString::number(Item->data(Qt::UserRole).toInt())) << Row;
+    }
+}
+
+// Setting the form's title or an item's text runs the application's handlers, which may free them.
+TEST_F(TagDriven, HandlersThatFreeTheFormOrItemsWhileStringsApply)
+{
+    {
+        auto Form = std::make_unique<QWidget>();
+        SetComponentTag(Form.get(), 10);
+        Named<QLabel>(Form.get(), "Label1", 10);
+        QObject::connect(Form.get(), &QWidget::windowTitleChanged, [&Form] { Form.reset(); });
+        TLanguageManager().SetStringResources(Form.get());
+        EXPECT_EQ(Form, nullptr);
+    }
+    struct TCase
+    {
+        const char* What;
+        std::function<void(QListWidget*)> Change;
+        QStringList Expected;
+    };
+    const TCase Cases[] = {
+        {"a later item deleted", [](QListWidget* List) { delete List->item(2); }, {Q(u"en:Line 0"), Q(u"en:Line 1")}},
+        {"a later item taken out", [](QListWidget* List) { delete List->takeItem(1); },
+         {Q(u"en:Line 0"), Q(u"en:Line 2")}},
+        {"the list cleared", [](QListWidget* List) { List->clear(); }, {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        QWidget Form;
+        auto* List = Named<QListWidget>(&Form, "ListBox1", 500);
+        List->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        bool Changed = false;
+        QObject::connect(List, &QListWidget::itemChanged, [&] {
+            if (!std::exchange(Changed, true))
+                Case.Change(List);
+        });
+        TLanguageManager().SetStringResources(&Form);
+        QStringList Items;
+        for (int Row = 0; Row < List->count(); ++Row)
+            Items << List->item(Row)->text();
+        EXPECT_EQ(Items, Case.Expected);
     }
 }
 

@@ -5,8 +5,37 @@
 #include <QThread>
 #include <chrono>
 #include <exception>
+#include <mutex>
+#include <set>
+#include <vector>
 
 #include "platform/desktop/Event.h"
+
+namespace {
+
+// The threads alive, so that the application's end can end those left; and whether the main thread
+// still serves queued calls. Posting a call and reading that flag happen under one lock, so none is
+// posted after the application's end has swept the queues.
+std::mutex LiveLock;
+std::set<TThread*> LiveThreads;
+bool MainThreadServes = false;
+bool SweepRegistered = false;
+
+} // namespace
+
+// Runs as the application object goes, on the main thread, after its event loop has ended for good.
+void EndThreadsLeftAtExit()
+{
+    std::vector<TThread*> Left;
+    {
+        const std::lock_guard Lock(LiveLock);
+        MainThreadServes = false;
+        SweepRegistered = false;
+        Left.assign(LiveThreads.begin(), LiveThreads.end());
+    }
+    for (TThread* Thread : Left)
+        Thread->EndAtExit();
+}
 
 TThread::TThread() : FMainThreadContext(std::make_unique<QObject>())
 {
@@ -16,6 +45,10 @@ TThread::TThread() : FMainThreadContext(std::make_unique<QObject>())
 
 TThread::~TThread()
 {
+    {
+        const std::lock_guard Lock(LiveLock);
+        LiveThreads.erase(this);
+    }
     if (FThread.joinable()) {
         if (FThread.get_id() == std::this_thread::get_id())
             FThread.detach();
@@ -28,7 +61,21 @@ void TThread::Start()
 {
     if (FThread.joinable())
         return;
+    {
+        const std::lock_guard Lock(LiveLock);
+        LiveThreads.insert(this);
+        if (!SweepRegistered && QCoreApplication::instance() != nullptr) {
+            qAddPostRoutine(EndThreadsLeftAtExit);
+            SweepRegistered = true;
+            MainThreadServes = true;
+        }
+    }
     FThread = std::thread([this] { Run(); });
+}
+
+void TThread::Terminate()
+{
+    FTerminated = true;
 }
 
 void TThread::Run()
@@ -38,8 +85,10 @@ void TThread::Run()
     } catch (...) {
         // A failing worker still ends as a normal one does: terminated and, if asked, freed.
     }
-    QMetaObject::invokeMethod(
-        FMainThreadContext.get(), [this] { DoTerminate(); }, Qt::QueuedConnection);
+    const std::lock_guard Lock(LiveLock);
+    if (MainThreadServes)
+        QMetaObject::invokeMethod(
+            FMainThreadContext.get(), [this] { DoTerminate(); }, Qt::QueuedConnection);
 }
 
 void TThread::DoTerminate()
@@ -52,6 +101,17 @@ void TThread::DoTerminate()
     std::unique_ptr<TThread> Self(FreeOnTerminate ? this : nullptr);
     if (OnTerminate)
         OnTerminate(this);
+}
+
+void TThread::EndAtExit()
+{
+    Terminate();
+    // Dropping the queued calls lets a worker waiting in Synchronize go on; none is queued after this.
+    QCoreApplication::removePostedEvents(FMainThreadContext.get());
+    if (FThread.joinable())
+        FThread.join();
+    if (FreeOnTerminate)
+        delete this;
 }
 
 namespace {
@@ -81,6 +141,9 @@ void TThread::Synchronize(const std::function<void()>& Method)
     std::exception_ptr Failure;
     {
         auto Signal = std::make_shared<TCallFinished>(Finished);
+        const std::lock_guard Lock(LiveLock);
+        if (!MainThreadServes)
+            return;
         QMetaObject::invokeMethod(
             FMainThreadContext.get(),
             [Signal = std::move(Signal), &Method, &Failure] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -15,7 +16,10 @@ class QObject;
 // Without FreeOnTerminate the creator deletes it; the destructor waits for Execute to end, so it
 // must not be reached while Execute waits for the main thread.
 // Needs a QCoreApplication: the main thread serves Synchronize and the termination only while it
-// processes events.
+// processes events. When the application object goes, the threads still alive are ended there:
+// Terminate is called, calls still queued for the main thread are dropped (Synchronize then returns
+// without running its method), each worker is waited for, and a self-freeing thread is freed without
+// its OnTerminate, so that nothing is left behind. Execute must therefore end soon after Terminate.
 class TThread : public TObject
 {
 public:
@@ -26,6 +30,9 @@ public:
 
     // Lets the suspended thread run; a second call does nothing.
     void Start();
+    // Asks Execute to end; Terminated turns true.
+    virtual void Terminate();
+    bool Terminated() const { return FTerminated; }
 
     bool FreeOnTerminate = false;
     TNotifyEvent OnTerminate;
@@ -38,10 +45,14 @@ protected:
     void Synchronize(const std::function<void()>& Method);
 
 private:
+    friend void EndThreadsLeftAtExit();
+
     void Run();
     void DoTerminate();
+    void EndAtExit();
 
     // Lives on the main thread; calls queued to it die with it, so none reaches a deleted thread.
     std::unique_ptr<QObject> FMainThreadContext;
     std::thread FThread;
+    std::atomic<bool> FTerminated{false};
 };
