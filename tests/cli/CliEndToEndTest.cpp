@@ -288,7 +288,9 @@ TEST_F(CliEndToEnd, AFolderThatCannotBeWrittenKeepsTheTextFile)
     TCliRun Result = Encrypt({Plain.string()}, "pw\n", true);
     fs::permissions(Dir / "locked", fs::perms::owner_all);
     EXPECT_EQ(Result.ExitStatus, 1);
-    EXPECT_NE(Result.Err.find(Plain.string() + ": cannot read or write"), std::string::npos) << Result.Err;
+    // The reason names the container, which could not be created, not the text, which was read.
+    EXPECT_NE(Result.Err.find(Plain.string() + ": the container "), std::string::npos) << Result.Err;
+    EXPECT_NE(Result.Err.find("permission denied"), std::string::npos) << Result.Err;
     EXPECT_EQ(ReadFileBytes(Plain), "text\n");
     EXPECT_FALSE(fs::exists(Dir / "locked/notes.vyk"));
 }
