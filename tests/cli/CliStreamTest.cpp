@@ -215,6 +215,9 @@ TEST_F(CliStream, ADamagedLastBlockIsWrittenOnlyWhenAsked)
 // decrypted under an address-space limit that a buffer for the whole text would exceed.
 TEST_F(CliStream, MemoryDoesNotGrowWithTheContainer)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
     const int64_t Size = int64_t{256} << 20;
     const fs::path Plain = Dir.WriteFile("long.txt", "");
     fs::resize_file(Plain, static_cast<uintmax_t>(Size));
