@@ -1,3 +1,7 @@
+// The main form's own handlers: creation and closing, the page and option buttons, the decryption
+// page's workflow and the hand-off of paths from later starts. The batch runs and their pacing live in
+// VYKMainRuns.cpp; the decryption stays here beside the page it fills, which keeps this file a little
+// over the usual size.
 #include "app/VYKMain.h"
 
 #include <QApplication>
