@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 
-#include "cli/CliTextSink.h"
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
+#include "cli/TextOutput.h"
 #include "crypto/Format2File.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
@@ -128,22 +130,38 @@ bool UpgradeOne(const std::string& File, const String& Password, TFormat2Keys& K
 int RunDecrypt2(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
 {
     const std::string& File = Arguments.Files.front();
+    const String Path = Utf8ToString(File);
     TFormat2Keys Keys(Password);
-    TCliTextSink Text(Output.Out);
-    bool Released = false;
-    const TPlainSink Sink = [&](const uint8_t* Data, size_t Size) {
-        Released = true;
-        if (!Arguments.Raw)
-            return Text.Write(Data, Size);
-        Output.Out.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-        return static_cast<bool>(Output.Out);
-    };
     TFileReport Report;
-    int64_t Result;
-    {
+    const auto Decrypt = [&](const TPlainSink& Sink) {
         auto Progress = ProgressFor(Output, File);
-        Result = DecryptContainer2ToSink(Utf8ToString(File), Keys, Sink, Progress ? Progress->Proc() : TProgressProc(),
-                                         Report);
+        return DecryptContainer2ToSink(Path, Keys, Sink, Progress ? Progress->Proc() : TProgressProc(), Report);
+    };
+
+    // A text's encoding shows only at its end, so text goes out in a second pass. The first one also
+    // verifies the whole container: a damaged one prints no line.
+    std::optional<TTextEncoding> Encoding;
+    int64_t Result = 1;
+    if (!Arguments.Raw) {
+        TTextEncodingScan Scan;
+        Result = Decrypt([&Scan](const uint8_t* Data, size_t Size) {
+            Scan.Add(std::span<const uint8_t>(Data, Size));
+            return true;
+        });
+        Encoding = Scan.Encoding();
+    }
+    bool Released = false;
+    std::optional<TTextWriter> Text;
+    if (Encoding)
+        Text.emplace(Output.Out, *Encoding);
+    if (Result > 0 && Report.Cause == fcNone && !InterruptRequested()) {
+        Result = Decrypt([&](const uint8_t* Data, size_t Size) {
+            Released = true;
+            if (Text)
+                return Text->Add(std::span<const uint8_t>(Data, Size));
+            Output.Out.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
+            return static_cast<bool>(Output.Out);
+        });
     }
     Output.Out.flush();
     const std::string Partly =
@@ -160,7 +178,7 @@ int RunDecrypt2(const TCliArguments& Arguments, const String& Password, const TC
         ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File) + Partly);
         return CliExitFailure;
     }
-    if (!(Arguments.Raw ? static_cast<bool>(Output.Out.flush()) : Text.Finish())) {
+    if (!(Text ? Text->Finish() : static_cast<bool>(Output.Out.flush()))) {
         ReportFailure(Output, File, "cannot write the text to standard output");
         return CliExitFailure;
     }

@@ -1,5 +1,6 @@
 // The second container format through the real program: it prints what the original prints, writes only
-// verified text, and upgrades original containers in place without ever losing one.
+// verified text (as text only once the whole container is verified), and upgrades original containers in
+// place without ever losing one.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +70,7 @@ TEST_F(CliFormat2, PrintsEveryTextAsTheOriginalFormatDoes)
         {"CR LF across the first chunk's end", Repeat("c", Chunk - 1) + "\r\n" + Repeat("d", 10)},
         {"a surrogate pair across the first chunk's end",
          std::string("\xFF\xFE", 2) + Repeat(std::string("x\0", 2), Chunk - 4) + std::string("\x3D\xD8\x11\xDD", 4)},
+        {"windows-1252 only after the first chunk", Repeat("\xC3\xA4", Chunk + 2) + "caf\xE9\n"},
         {"three chunks without a last line end", Repeat("three chunks\n", 3 * Chunk + 5)},
     };
     std::vector<std::string> Originals{"encrypt", "--password-stdin"};
@@ -89,8 +91,9 @@ TEST_F(CliFormat2, PrintsEveryTextAsTheOriginalFormatDoes)
         ASSERT_EQ(New.ExitStatus, 0) << New.Err;
         EXPECT_EQ(New.Out, Original.Out);
     }
-    const TCliRun Raw = Decrypt(Dir / "two8.vyk", "pw\n", true);
-    EXPECT_EQ(Raw.Out, Cases[8].Bytes);
+    const std::size_t Last = std::size(Cases) - 1;
+    const TCliRun Raw = Decrypt(Dir / ("two" + std::to_string(Last) + ".vyk"), "pw\n", true);
+    EXPECT_EQ(Raw.Out, Cases[Last].Bytes);
 }
 
 TEST_F(CliFormat2, DamageEndsWithAMessageAndOnlyVerifiedText)
@@ -122,6 +125,10 @@ TEST_F(CliFormat2, DamageEndsWithAMessageAndOnlyVerifiedText)
         EXPECT_EQ(Opened.ExitStatus, 1);
         EXPECT_NE(Opened.Err.find(Case.Words), std::string::npos) << Opened.Err;
         EXPECT_EQ(Opened.Out, Text.substr(0, Case.Verified));
+        // Text is printed only after a first pass has verified the whole container.
+        const TCliRun AsText = Decrypt(Damaged, Case.Password);
+        EXPECT_EQ(AsText.ExitStatus, 1);
+        EXPECT_EQ(AsText.Out, "");
     }
 }
 
