@@ -32,7 +32,9 @@
 #include "app/VYKOptions.h"
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
+#include "app/WorkAside.h"
 #include "crypto/Container.h"
+#include "crypto/Format2Keys.h"
 #include "formmanager/FormManager.h"
 #include "platform/files/FileSystem.h"
 #include "ui_VYKMain.h"
@@ -287,6 +289,7 @@ void TMainForm::DecryptJob()
     TLinesOptions Options;
     // Nobody looks at the text so far of a window that is closing.
     Options.DropStopped = [this] { return FCloseRequested; };
+    Options.Keys2 = &ReadKeys2();
     const auto Decrypt = [&] {
         FProgress = TProgressScale();
         FLookedAt = nullptr;
@@ -323,6 +326,20 @@ void TMainForm::DecryptJob()
         CurrentPasswordProven = true;
     }
     ProgressBar->setValue(0);
+}
+
+TFormat2Keys& TMainForm::ReadKeys2()
+{
+    if (FReadKeys2 == nullptr || !FReadKeys2->IsFor(CurrentPassword)) {
+        FReadKeys2 = std::make_unique<TFormat2Keys>(CurrentPassword);
+        StretchAside(*FReadKeys2);
+    }
+    return *FReadKeys2;
+}
+
+void TMainForm::StretchAside(TFormat2Keys& Keys)
+{
+    Keys.SetStretchRunner([this](const std::function<void()>& Stretch) { RunAside(Stretch, ProgressBar); });
 }
 
 bool TMainForm::ShowWrongPasswordAnyway()

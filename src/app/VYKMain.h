@@ -92,6 +92,10 @@ private:
     // text anyway; when not, the password typed is not offered again.
     bool ShowWrongPasswordAnyway();
     bool AskPassword();
+    // The second format's keys for the current password, kept from one opening to the next.
+    TFormat2Keys& ReadKeys2();
+    // Lets Keys stretch the password aside, with the active bar busy meanwhile.
+    void StretchAside(TFormat2Keys& Keys);
     void EncryptFiles(const QStringList& Files);
     void OpenDroppedFiles(const QStringList& Files, int Page);
     QStringList DroppedForPage(const QMimeData* Data, int Page) const;
@@ -133,6 +137,7 @@ private:
     TRunStop* FRun = nullptr;          // the batch or decryption under way
     TBatchTargets* FTargets = nullptr; // the container names the batch under way has claimed
     TFormat2Keys* FKeys2 = nullptr;    // the batch's second-format keys, when it writes that format
+    std::unique_ptr<TFormat2Keys> FReadKeys2;
     bool FCloseRequested = false;
     // The outcome of the batch under way.
     struct TBatchCount

@@ -112,6 +112,9 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     FTargets = &Targets;
     // One stretching of the password for the whole batch.
     std::unique_ptr<TFormat2Keys> Keys2 = UseSecondFormat ? std::make_unique<TFormat2Keys>(CurrentPassword) : nullptr;
+    if (Keys2 != nullptr) {
+        StretchAside(*Keys2);
+    }
     FKeys2 = Keys2.get();
     FBatch = TBatchCount();
     ProgressBar = FUi->ProgressBar1;

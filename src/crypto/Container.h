@@ -12,6 +12,7 @@
 #include "crypto/ProgressProc.h"
 #include "util/String.h"
 
+class TFormat2Keys;
 class TStream;
 class TStringList;
 class TMemoryStream;
@@ -48,6 +49,7 @@ struct TLinesOptions
 {
     bool DespiteWrongFill = false;     // load Lines also with fcWrongPassword, which is still reported
     std::function<bool()> DropStopped; // asked after a stopped decryption: true leaves Lines as they were
+    TFormat2Keys* Keys2 = nullptr;     // a second-format container's keys, kept for the next opening
 };
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options = {});

@@ -309,7 +309,8 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
     if (RefuseIrregular(Found, frSource, Report))
         return NotRegularResult(Found);
     if (IsFormat2File(Container))
-        return DecryptContainer2(Container, Password, Take, Progress, Report);
+        return Options.Keys2 != nullptr ? DecryptContainer2(Container, *Options.Keys2, Take, Progress, Report)
+                                        : DecryptContainer2(Container, Password, Take, Progress, Report);
     return DecryptOpenFile(Container, Password, Take, Progress, Report, Options);
 }
 

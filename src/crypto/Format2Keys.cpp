@@ -81,12 +81,28 @@ const uint8_t* TFormat2Keys::Derive(const TFormat2Salt& Salt, const TFormat2Para
     // Made in place: a list never moves its entries, so no copy of a key is left behind unwiped.
     TEntry& Entry = FEntries.emplace_back(TEntry{Salt, Params, {}});
     ++FDerivations;
-    if (crypto_pwhash(Entry.Key.data(), Entry.Key.size(), FPassword.data(), FPassword.size(), Salt.data(),
-                      Params.OpsLimit, static_cast<std::size_t>(Params.MemLimit), crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    int Result = -1;
+    const auto Stretch = [&] {
+        Result = crypto_pwhash(Entry.Key.data(), Entry.Key.size(), FPassword.data(), FPassword.size(), Salt.data(),
+                               Params.OpsLimit, static_cast<std::size_t>(Params.MemLimit), crypto_pwhash_ALG_ARGON2ID13);
+    };
+    if (FRunStretch)
+        FRunStretch(Stretch);
+    else
+        Stretch();
+    if (Result != 0) {
         FEntries.pop_back();
         return nullptr;
     }
     return Entry.Key.data();
+}
+
+bool TFormat2Keys::IsFor(const String& Password) const
+{
+    std::string Bytes = Format2PasswordBytes(Password);
+    const bool Same = Bytes.size() == FPassword.size() && sodium_memcmp(Bytes.data(), FPassword.data(), Bytes.size()) == 0;
+    WipeSecret(Bytes);
+    return Same;
 }
 
 const uint8_t* TFormat2Keys::ForWriting(TFormat2Salt& Salt)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -52,6 +53,12 @@ public:
     const uint8_t* ForReading(const TFormat2Salt& Salt, const TFormat2Params& Params);
     // How many times Argon2id ran.
     int Derivations() const { return FDerivations; }
+    // True when these keys were made from Password, so that a caller may keep them for its next file.
+    bool IsFor(const String& Password) const;
+
+    // Runs a stretching to its end; by default in place. A window passes one that keeps it answering.
+    using TStretchRunner = std::function<void(const std::function<void()>& Stretch)>;
+    void SetStretchRunner(TStretchRunner Runner) { FRunStretch = std::move(Runner); }
 
 private:
     struct TEntry
@@ -68,6 +75,7 @@ private:
     bool FHaveWriteSalt = false;
     TFormat2Salt FWriteSalt{};
     int FDerivations = 0;
+    TStretchRunner FRunStretch;
 };
 
 // The keys of one file, from the password key and the file's random value: a keyed BLAKE2b-256 gives the

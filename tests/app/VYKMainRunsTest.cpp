@@ -204,8 +204,8 @@ TEST_F(TMainFormRunTest, WrongPasswordIsToldWhereTheFillShowsIt)
     }
 }
 
-// The second format, chosen in the options: any password, a round trip, and a changed file that shows
-// nothing but its message.
+// The second format, chosen in the options: any password, a round trip that keeps the window answering
+// while the password is stretched, and a changed file that shows nothing but its message.
 TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
 {
     struct TFormatOption
@@ -223,9 +223,22 @@ TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
     }
 
     Click("SpeedButton2");
-    DecryptPicked(QStringLiteral("a.vyk"), Password);
-    EXPECT_EQ(Memo2(), QStringLiteral("Zeile eins\nZeile zwei"));
-    EXPECT_TRUE(Driver->Messages.isEmpty());
+    // The password is stretched aside: the window answers meanwhile, its bar busy. Opened again under
+    // the same password, the stretched key is reused.
+    bool SawBusy = false;
+    QTimer Watch;
+    QObject::connect(&Watch, &QTimer::timeout,
+                     [&] { SawBusy = SawBusy || Control<QProgressBar>("ProgressBar2")->maximum() == 0; });
+    Watch.start(1);
+    for (const bool Stretched : {true, false}) {
+        SawBusy = false;
+        DecryptPicked(QStringLiteral("a.vyk"), Password);
+        EXPECT_EQ(Memo2(), QStringLiteral("Zeile eins\nZeile zwei"));
+        EXPECT_TRUE(Driver->Messages.isEmpty());
+        EXPECT_EQ(SawBusy, Stretched);
+        EXPECT_NE(Control<QProgressBar>("ProgressBar2")->maximum(), 0);
+    }
+    Watch.stop();
 
     // A byte of the second chunk changed: the first chunk was fine, yet none of it is shown.
     std::string Bytes = ReadFileBytes(Dir / "b.vyk");

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+class QProgressBar;
+
+// Runs Work to its end on a thread of its own while the window keeps answering, for work that cannot
+// report progress (stretching a password); Bar shows a busy indicator meanwhile. Work must not touch the
+// window. An exception of Work reaches the caller.
+void RunAside(const std::function<void()>& Work, QProgressBar* Bar);
