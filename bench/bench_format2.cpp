@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -150,6 +152,36 @@ void Batch300SmallTexts(benchmark::State& State)
     }
 }
 BENCHMARK(Batch300SmallTexts)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The floor under any batch that keeps texts safe on this disk: for each of the same 300 texts, read it,
+// write a temporary, flush it to the disk, rename it into place and flush the folder, with nothing
+// encrypted. What Batch300SmallTexts takes beyond this (and beyond its one derivation) is its own.
+void Batch300DurableWritesAlone(benchmark::State& State)
+{
+    const fs::path Folder = WorkFolder() / "floor";
+    fs::create_directories(Folder);
+    for (int I = 0; I < 300; ++I)
+        std::ofstream(Folder / ("note" + std::to_string(I) + ".txt")) << "Notiz " << I << std::string(2000, 'x');
+    const int FolderHandle = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (auto _ : State) {
+        for (int I = 0; I < 300; ++I) {
+            const fs::path Name = Folder / ("note" + std::to_string(I));
+            std::ifstream Text(fs::path(Name).replace_extension(".txt"), std::ios::binary);
+            const std::string Bytes((std::istreambuf_iterator<char>(Text)), std::istreambuf_iterator<char>());
+            const fs::path Temporary = fs::path(Name).replace_extension(".tmp");
+            const int Handle = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            const bool Written = Handle >= 0 && ::write(Handle, Bytes.data(), Bytes.size()) == ssize_t(Bytes.size()) &&
+                                 ::fsync(Handle) == 0;
+            if (Handle >= 0)
+                ::close(Handle);
+            if (!Written || ::rename(Temporary.c_str(), fs::path(Name).replace_extension(".vyk").c_str()) != 0 ||
+                ::fsync(FolderHandle) != 0)
+                State.SkipWithError("a write failed");
+        }
+    }
+    ::close(FolderHandle);
+}
+BENCHMARK(Batch300DurableWritesAlone)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 
