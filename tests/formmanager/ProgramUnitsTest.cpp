@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "formmanager/ControlTable.h"
+#include "formmanager/FormManagerUnit.h"
 #include "formmanager/FormManager.h"
 #include "formmanager/ProgramUnits.h"
 #include "services/ResourceManager.h"
