@@ -32,12 +32,15 @@
 #include "app/VYKOptions.h"
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
+#include "app/WindowArrange.h"
 #include "crypto/Container.h"
 #include "formmanager/FormManager.h"
+#include "platform/desktop/QtString.h"
 #include "platform/files/FileSystem.h"
 #include "ui_VYKMain.h"
 #include "util/Stream.h"
 #include "util/StringList.h"
+#include "util/Utils.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -45,11 +48,6 @@ namespace {
 
 const QString DecryptionFailed = QStringLiteral("File decryption failed!");
 const QString ShowAnyway = QStringLiteral("Text trotzdem anzeigen");
-
-QString ToQString(const String& S)
-{
-    return QString::fromStdU16String(S);
-}
 
 // The handed-over text up to its first null, reading no further than Data says; empty when it is
 // longer than MaxHandOffChars.
@@ -223,7 +221,7 @@ void TMainForm::SpeedButton3Click()
     OptionsForm = Dialog.get();
     const std::unique_ptr<TOptionsForm*, void (*)(TOptionsForm**)> Forget(&OptionsForm,
                                                                           [](TOptionsForm** Form) { *Form = nullptr; });
-    Dialog->move(x() + (width() - Dialog->width()) / 2, y() + (height() - Dialog->height()) / 2);
+    CentreOver(Dialog.get(), this);
     Dialog->exec();
 }
 
