@@ -5,13 +5,9 @@
 #include <QPointer>
 #include <QTimer>
 
-namespace {
+#include "app/WindowArrange.h"
 
-void Unminimise(QWidget* Window)
-{
-    if (Window->isMinimized())
-        Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
-}
+namespace {
 
 class TStayOnScreen : public QObject
 {
@@ -33,9 +29,7 @@ private:
             return;
         if (QWidget* Owner = FDialog->parentWidget(); Owner != nullptr)
             Unminimise(Owner->window());
-        Unminimise(FDialog);
-        FDialog->raise();
-        FDialog->activateWindow();
+        BringToFront(FDialog);
     }
 
     QPointer<QDialog> FDialog;

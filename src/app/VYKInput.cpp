@@ -15,6 +15,8 @@
 
 #include "app/DialogFrame.h"
 #include "app/VYKMain.h"
+#include "app/WindowArrange.h"
+#include "platform/desktop/QtString.h"
 #include "platform/memory/SecureWipe.h"
 #include "ui_VYKInput.h"
 #include "util/Utils.h"
@@ -60,16 +62,6 @@ public:
     }
 };
 
-void BringToFront(QWidget* Window)
-{
-    // A minimised window would keep the prompt, which belongs to it, out of sight.
-    if (Window->isMinimized())
-        Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
-    Window->show();
-    Window->raise();
-    Window->activateWindow();
-}
-
 // A window shown a moment ago (the prompt for a file named at start) is placed by the window manager
 // only when it reaches the screen; the prompt is centred over where it ends up.
 void WaitUntilOnScreen(const QWidget* Window)
@@ -86,13 +78,6 @@ void WaitUntilOnScreen(const QWidget* Window)
     });
     Poll.start(10);
     Loop.exec();
-}
-
-void CentreOver(QWidget* Dialog, const QWidget* Window)
-{
-    WaitUntilOnScreen(Window);
-    Dialog->move(Window->x() + (Window->width() - Dialog->width()) / 2,
-                 Window->y() + (Window->height() - Dialog->height()) / 2);
 }
 
 // Re-enables the main window and forgets the prompt however the prompt ends.
@@ -235,6 +220,7 @@ namespace {
 // user answers it: Ok, Abbruch, Escape or the close box. Hiding or minimising a window answers nothing.
 bool RunPrompt(TMainForm* Owner, const QString& Caption, String& Password)
 {
+    // A minimised window would keep the prompt, which belongs to it, out of sight.
     BringToFront(Owner);
     TPromptScope Scope(Owner);
 
@@ -244,7 +230,8 @@ bool RunPrompt(TMainForm* Owner, const QString& Caption, String& Password)
     Form->setEnabled(true);
     if (!Caption.isEmpty())
         Form->Controls()->Label1->setText(Caption);
-    Form->Controls()->Edit1->setText(QString::fromStdU16String(Password));
+    Form->Controls()->Edit1->setText(ToQString(Password));
+    WaitUntilOnScreen(Owner);
     CentreOver(Form.get(), Owner);
 
     QEventLoop Loop;

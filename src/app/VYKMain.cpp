@@ -32,14 +32,17 @@
 #include "app/VYKOptions.h"
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
+#include "app/WindowArrange.h"
 #include "app/WorkAside.h"
 #include "crypto/Container.h"
 #include "crypto/Format2Keys.h"
 #include "formmanager/FormManager.h"
+#include "platform/desktop/QtString.h"
 #include "platform/files/FileSystem.h"
 #include "ui_VYKMain.h"
 #include "util/Stream.h"
 #include "util/StringList.h"
+#include "util/Utils.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -47,11 +50,6 @@ namespace {
 
 const QString DecryptionFailed = QStringLiteral("File decryption failed!");
 const QString ShowAnyway = QStringLiteral("Text trotzdem anzeigen");
-
-QString ToQString(const String& S)
-{
-    return QString::fromStdU16String(S);
-}
 
 // The handed-over text up to its first null, reading no further than Data says; empty when it is
 // longer than MaxHandOffChars.
@@ -225,7 +223,7 @@ void TMainForm::SpeedButton3Click()
     OptionsForm = Dialog.get();
     const std::unique_ptr<TOptionsForm*, void (*)(TOptionsForm**)> Forget(&OptionsForm,
                                                                           [](TOptionsForm** Form) { *Form = nullptr; });
-    Dialog->move(x() + (width() - Dialog->width()) / 2, y() + (height() - Dialog->height()) / 2);
+    CentreOver(Dialog.get(), this);
     Dialog->exec();
 }
 

@@ -27,9 +27,12 @@
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
 #include "crypto/Format2File.h"
+#include "platform/desktop/QtString.h"
+#include "platform/keystate/KeyState.h"
 #include "ui_VYKMain.h"
 #include "util/AnsiCodePage.h"
 #include "util/Stream.h"
+#include "util/Utils.h"
 
 // The main window's runs: the batch encryption, files dropped on a page, how a run goes on while the
 // window keeps answering, and how closing the window ends one.
@@ -44,11 +47,6 @@ constexpr std::chrono::milliseconds PumpInterval{30};
 constexpr unsigned LookEveryBlocks = 256;
 
 const QString EncryptionFailed = QStringLiteral("File encryption failed!");
-
-QString ToQString(const String& S)
-{
-    return QString::fromStdU16String(S);
-}
 
 QString BatchStatus(int Encrypted, int Failed, bool Stopped)
 {

@@ -6,17 +6,13 @@
 #include <QString>
 
 #include "app/VYKVariables.h"
+#include "platform/desktop/QtString.h"
 #include "platform/registry/Registry.h"
 #include "util/Utils.h"
 
 namespace {
 
 constexpr char16_t PathDelimiter = u'/';
-
-QString ToQString(const String& S)
-{
-    return QString::fromStdU16String(S);
-}
 
 String ProgramFolder()
 {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "platform/keystate/KeyState.h" // IsKeyDown and VK_ESCAPE, used by the batch loop
 #include "util/String.h"
-#include "util/Utils.h" // ChangeFileExt
 
 // The machine-wide application data folder of the system ("Common AppData" shell folder); empty when
 // the shell folder key or value is missing.

@@ -8,6 +8,7 @@
 #include "platform/instance/CopyData.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/instance/InstancePeer.h"
+#include "util/Unicode.h"
 
 String ApplicationTitle;
 String AppDataFolder;
@@ -21,7 +22,8 @@ bool UseSecondFormat = false;
 
 namespace {
 
-const std::string InstanceName = "Kelbraxo";
+// The single-instance lock and the window's socket are named after the product.
+const std::string InstanceName = StringToUtf8(ProductName);
 // Held for the life of the process; the kernel releases it at exit.
 std::unique_ptr<TInstanceLock> InstanceMutex;
 // Kept alive while HandOffData points into it.

@@ -15,9 +15,11 @@
 #include "app/VYKMain.h"
 #include "app/VYKOptions.h"
 #include "app/VYKVariables.h"
+#include "app/WindowArrange.h"
 #include "formmanager/FormManager.h"
 #include "formmanager/ProgramUnits.h"
 #include "platform/desktop/KeyStateX11.h"
+#include "platform/desktop/QtString.h"
 #include "platform/desktop/TerminationRequest.h"
 #include "platform/instance/InstancePeer.h"
 #include "platform/memory/SecureWipe.h"
@@ -32,16 +34,6 @@ std::vector<String> CommandLineArguments(int ArgCount, char** Arguments)
     for (int I = 1; I < ArgCount; ++I)
         Result.push_back(QString::fromLocal8Bit(Arguments[I]).toStdU16String());
     return Result;
-}
-
-// A later start means the user wants the window: a minimised one comes back too.
-void BringForward(QWidget& Window)
-{
-    if (Window.isMinimized())
-        Window.setWindowState(Window.windowState() & ~Qt::WindowMinimized);
-    Window.show();
-    Window.raise();
-    Window.activateWindow();
 }
 
 // Qt's own texts (file dialogs, context menus), dates and sorting in the language of the rest of the window.
@@ -79,7 +71,8 @@ std::unique_ptr<TInstancePeerServer> ServeLaterStarts(TMainForm& Form)
     }
     TInstancePeerHandlers Handlers;
     Handlers.OnTitle = [&Form] { return Form.windowTitle().toStdU16String(); };
-    Handlers.OnShow = [&Form] { BringForward(Form); };
+    // A later start means the user wants the window: a minimised one comes back too.
+    Handlers.OnShow = [&Form] { BringToFront(&Form); };
     Handlers.OnCopyData = [&Form](const COPYDATASTRUCT& Data) { Form.WMCopyData(Data); };
     auto Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
     if (!Server->Listen(*Endpoint)) {
@@ -144,13 +137,13 @@ int main(int argc, char** argv)
     if (!RunApplication)
         return 0;
 
-    AppRegistryKey = String(u"Software\\Brelmacore\\Kelbraxo\\") + ProductVersion16;
+    AppRegistryKey = u"Software\\" + MakerName + u'\\' + ProductName + u'\\' + ProductVersion16;
     QApplication Application(argc, argv);
     KeepQtSettingsOffDisk();
-    ApplicationTitle = String(u"Kelbraxo ") + ProductVersion16;
+    ApplicationTitle = ProductName + u' ' + ProductVersion16;
     // No display name: Qt would append it to every dialog's title.
-    QApplication::setApplicationName(QString::fromStdU16String(ProductName));
-    QApplication::setDesktopFileName(QStringLiteral("io.github.kelbraxo.Kelbraxo"));
+    QApplication::setApplicationName(ToQString(ProductName));
+    QApplication::setDesktopFileName(QStringLiteral(KELBRAXO_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kelbraxo.svg")));
     QTranslator QtTexts;
     LoadQtTranslations(QtTexts);

@@ -1,18 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
 
-#include "formmanager/FormStream.h"
-#include "services/LanguageManager.h"
-#include "services/UserManager.h"
 #include "util/String.h"
 #include "util/StringList.h"
-
-class QWidget;
-class TFormManager;
 
 // One entry of a form manager's control table.
 class TFormItem
@@ -21,12 +14,6 @@ public:
     int ResID = 0;   // resource string of the control; 0 or less: none
     int LevelID = 0; // least privileged TUserLevel ordinal that may still use the control
 };
-
-// Sender and change: 0 registry key, 1 language, 2 user.
-using TFormNotifyEvent = std::function<void(TFormManager* Sender, int ChangeID)>;
-// Reports a control's computed state instead of applying it.
-using TFormLevelEvent = std::function<void(TFormManager* Sender, QWidget* Control, bool Enabled)>;
-using TFormEvent = std::function<void(TFormManager* Sender)>;
 
 // A resource number in the control table that does not fit a 32-bit signed integer.
 class EConvertError : public std::runtime_error
@@ -64,33 +51,3 @@ public:
 private:
     TStringList FLines;
 };
-
-// Keeps a manager in the process-wide chain for exactly its lifetime, in creation order.
-class TManagerLink
-{
-public:
-    explicit TManagerLink(TFormManager* Manager);
-    ~TManagerLink();
-    TManagerLink(const TManagerLink&) = delete;
-    TManagerLink& operator=(const TManagerLink&) = delete;
-
-    TFormManager* Next() const { return FNext; }
-
-private:
-    friend class TManagerChain;
-    TFormManager* FManager;
-    TFormManager* FNext = nullptr;
-};
-
-// The process-wide objects of the form manager's unit, alive between its start and end.
-extern TLanguageManager* GlobalLanguageManager;
-extern TUserManager* GlobalUserManager;
-
-// The first manager of the chain; nullptr when there is none.
-TFormManager* FirstManager();
-// Calls OnChange of every manager, in creation order.
-void NotifyManagers(int ChangeID);
-
-// Unit start and end; each does nothing when already in that state.
-void InitializeFormManagerUnit();
-void FinalizeFormManagerUnit();

@@ -1,17 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QObject>
 #include <QWidget>
 
 #include "formmanager/ControlTable.h"
+#include "formmanager/FormManagerUnit.h"
+#include "formmanager/FormStream.h"
 #include "platform/registry/Registry.h"
+#include "services/LanguageManager.h"
+#include "services/UserManager.h"
 #include "util/String.h"
 
 // The application's registry key path under the root, without a leading backslash
 // ("Software\Brelmacore\Kelbraxo\1.0" in this program). Empty at start.
 extern String AppRegistryKey;
+
+// Sender and what changed: a TFormChange.
+using TFormNotifyEvent = std::function<void(TFormManager* Sender, int ChangeID)>;
+// Reports a control's computed state instead of applying it.
+using TFormLevelEvent = std::function<void(TFormManager* Sender, QWidget* Control, bool Enabled)>;
+using TFormEvent = std::function<void(TFormManager* Sender)>;
 
 // Non-visual component owned by a form: typed options and window placement in the registry,
 // plus the control table that applies resource strings and user levels to the form's controls.
@@ -20,7 +31,9 @@ class TFormManager : public QObject
     Q_OBJECT
 
 public:
-    explicit TFormManager(QWidget* AOwner) : QObject(AOwner) {}
+    // Joins the end of the chain, which it leaves when destroyed.
+    explicit TFormManager(QWidget* AOwner);
+    ~TFormManager() override;
 
     // ---- Options under AppRegistryKey + "\Options" --------------------------------------------------
     // These use no state of the instance. Reads return Default when the key or value is missing and
@@ -115,10 +128,11 @@ public:
     const TFormEvent& OnUserChange() const { return FOnUserChange; }
     void SetOnUserChange(TFormEvent Value) { FOnUserChange = std::move(Value); }
 
-    // AppRegistryKey; a different text notifies every manager with change 0.
+    // AppRegistryKey; a different text notifies every manager with chRegistryKey.
     String RegistryKey() const { return AppRegistryKey; }
     void SetRegistryKey(const String& Value);
-    // The process-wide language and user; each write notifies every manager (1 and 2), also unchanged.
+    // The process-wide language and user; each write notifies every manager (chLanguage, chUser), also
+    // unchanged.
     TLanguage Language() const;
     void SetLanguage(TLanguage Value);
     TUser User() const;
@@ -149,10 +163,10 @@ public:
     // Whether "Data" needs writing, compared with the manager of an ancestor form (or none).
     bool HasTableData(const TFormManager* Ancestor) const;
 
-    TFormManager* Next() const { return FLink.Next(); }
+    // The manager created after this one among those alive; nullptr for the last.
+    TFormManager* Next() const;
 
 private:
-    friend class TManagerChain;
     QWidget* OwnerForm() const;
     // Strings, then levels, as AutoRes and AutoLevel say.
     void ApplyAutomatically();
@@ -166,6 +180,4 @@ private:
     TFormLevelEvent FOnLevelChange;
     TFormEvent FOnLanguageChange;
     TFormEvent FOnUserChange;
-    // Last, so the manager joins the chain complete and leaves it before anything else goes.
-    TManagerLink FLink{this};
 };

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "formmanager/FormManager.h"
+#include "platform/desktop/QtString.h"
 #include "services/FormComponents.h"
 #include "util/Utils.h"
 

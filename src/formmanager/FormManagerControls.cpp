@@ -1,23 +1,17 @@
 // The control table of TFormManager: its entries, loading and lookups. Applying the entries to the form
 // is in FormManagerApply.cpp, the form-stored "Data" value in FormManagerData.cpp, and the manager chain
-// with its notification in FormManagerChain.cpp.
+// with its notification in FormManagerUnit.cpp.
 //
 // How the table meets Qt: a control is found by its object name among the components the owner form
 // owns (see OwnedComponents: named descendants in creation order); the component kinds are recognised
 // in services/FormComponents. There is no form designer, so the design mode of the table never exists:
 // Strings cannot be written and every operation behaves as at run time.
 
-#include <QListWidget>
-#include <QPointer>
-#include <QString>
-#include <QToolButton>
-#include <QWidget>
-
 #include <climits>
 #include <vector>
 
 #include "formmanager/FormManager.h"
-#include "services/FormComponents.h"
+#include "util/Unicode.h"
 #include "util/Utils.h"
 
 // ---- Control table ----------------------------------------------------------------------------------
@@ -83,7 +77,7 @@ int ToResID(const String& Text)
     if (Negative)
         Value = -Value;
     if (Value < INT_MIN || Value > INT_MAX)
-        throw EConvertError("'" + ToQString(Clean).toStdString() + "' is not a valid integer value");
+        throw EConvertError("'" + StringToUtf8(Clean) + "' is not a valid integer value");
     return static_cast<int>(Value);
 }
 

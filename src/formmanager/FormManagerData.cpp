@@ -1,9 +1,6 @@
 // The control table as the form stores it: the "Data" value, a string list of its lines.
 
-#include <QString>
-
 #include "formmanager/FormManager.h"
-#include "services/FormComponents.h"
 #include "util/Utils.h"
 
 TFormStreamError TFormManager::ReadTableData(std::span<const std::uint8_t> Bytes, std::size_t& Pos)

@@ -2,7 +2,6 @@
 
 #include <bit>
 
-#include "platform/registry/RegistryHive.h"
 #include "util/LittleEndian.h"
 #include "util/Unicode.h"
 

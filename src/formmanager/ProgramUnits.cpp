@@ -1,6 +1,6 @@
 #include "formmanager/ProgramUnits.h"
 
-#include "formmanager/ControlTable.h"
+#include "formmanager/FormManagerUnit.h"
 #include "services/LanguageManager.h"
 #include "services/UserManager.h"
 

@@ -19,6 +19,8 @@
 #include <climits>
 #include <vector>
 
+#include "platform/desktop/QtString.h"
+
 namespace {
 
 constexpr char TagProperty[] = "Tag";

@@ -51,13 +51,3 @@ void SetComponentCaption(QObject* Component, TComponentKind Kind, const QString&
 // the integer range), so the list keeps its number of items. Item j is the item in row j before the
 // first text changes, also in a list that sorts itself.
 void SetListItemStrings(QObject* ListBox, int FirstID, const std::function<String(int)>& ResString);
-
-inline QString ToQString(const String& Text)
-{
-    return QString::fromStdU16String(Text);
-}
-
-inline String FromQString(const QString& Text)
-{
-    return Text.toStdU16String();
-}

@@ -1,5 +1,6 @@
 #include <QWidget>
 
+#include "platform/desktop/QtString.h"
 #include "services/FormComponents.h"
 #include "services/LanguageManager.h"
 

@@ -5,6 +5,7 @@
 #include "ScopedEnv.h"
 #include "app/VYKUtils.h"
 #include "platform/registry/Registry.h"
+#include "util/Utils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "formmanager/ControlTable.h"
 #include "formmanager/FormManager.h"
+#include "formmanager/FormManagerUnit.h"
 #include "formmanager/ProgramUnits.h"
 #include "services/ResourceManager.h"
 

@@ -85,10 +85,11 @@ struct TPeerFixture : testing::Test
     }
 };
 
+// Written out byte by byte, so that the test fixes the wire's order whatever the machine's.
 QByteArray Framed(const QByteArray& Payload, uint32_t Length)
 {
     QByteArray Frame;
-    for (int Shift = 24; Shift >= 0; Shift -= 8)
+    for (int Shift = 0; Shift < 32; Shift += 8)
         Frame.append(static_cast<char>((Length >> Shift) & 0xFF));
     return Frame + Payload;
 }
@@ -107,6 +108,13 @@ TEST_F(TPeerFixture, AnswersTitleAndShow)
 
     EXPECT_TRUE(Served<bool>([this] { return PeerRequestShow(Endpoint); }));
     EXPECT_EQ(Received.ShowCalls, 1);
+
+    // On the wire the title is UTF-16LE, as the length is little-endian.
+    const char16_t Units[] = u"Kelbraxo 1.0";
+    QByteArray Expected;
+    for (const char16_t Unit : std::u16string_view(Units))
+        Expected.append(static_cast<char>(Unit & 0xFF)).append(static_cast<char>(Unit >> 8));
+    EXPECT_EQ(SendRaw(Framed("T")), Framed(Expected));
 }
 
 TEST_F(TPeerFixture, CopyDataArrivesByteForByte)

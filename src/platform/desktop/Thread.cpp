@@ -3,13 +3,11 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
-#include <chrono>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <set>
 #include <vector>
-
-#include "platform/desktop/Event.h"
 
 namespace {
 
@@ -120,13 +118,15 @@ namespace {
 class TCallFinished
 {
 public:
-    explicit TCallFinished(std::shared_ptr<TEvent> Finished) : FFinished(std::move(Finished)) {}
-    ~TCallFinished() { FFinished->SetEvent(); }
+    TCallFinished() = default;
+    ~TCallFinished() { FFinished.set_value(); }
     TCallFinished(const TCallFinished&) = delete;
     TCallFinished& operator=(const TCallFinished&) = delete;
 
+    std::future<void> Awaited() { return FFinished.get_future(); }
+
 private:
-    std::shared_ptr<TEvent> FFinished;
+    std::promise<void> FFinished;
 };
 
 } // namespace
@@ -137,10 +137,11 @@ void TThread::Synchronize(const std::function<void()>& Method)
         Method();
         return;
     }
-    auto Finished = std::make_shared<TEvent>(false);
+    std::future<void> Finished;
     std::exception_ptr Failure;
     {
-        auto Signal = std::make_shared<TCallFinished>(Finished);
+        auto Signal = std::make_shared<TCallFinished>();
+        Finished = Signal->Awaited();
         const std::lock_guard Lock(LiveLock);
         if (!MainThreadServes)
             return;
@@ -155,8 +156,7 @@ void TThread::Synchronize(const std::function<void()>& Method)
             },
             Qt::QueuedConnection);
     }
-    while (Finished->WaitFor(std::chrono::hours(1)) != TWaitResult::wrSignaled) {
-    }
+    Finished.wait();
     if (Failure)
         std::rethrow_exception(Failure);
 }

@@ -17,7 +17,7 @@ class QSocketNotifier;
 
 // How a second start reaches the first instance's main window: a local socket in the user's private
 // runtime folder, served by the first instance. Each request is one connection carrying one
-// length-prefixed message (4-byte big-endian length, then the payload, at most MaxPeerMessage bytes)
+// length-prefixed message (4-byte little-endian length, then the payload, at most MaxPeerMessage bytes)
 // and one answer in the same form. Both ends drop a peer that runs as another user.
 constexpr std::size_t MaxPeerMessage = 64 * 1024;
 

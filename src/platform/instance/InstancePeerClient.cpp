@@ -137,9 +137,7 @@ std::optional<String> PeerRequestTitle(const std::filesystem::path& Endpoint)
     const auto Answer = Exchange(Endpoint, std::string(1, PeerWire::RequestTitle), false);
     if (!Answer || Answer->size() % 2 != 0)
         return std::nullopt;
-    String Title(Answer->size() / 2, u'\0');
-    std::memcpy(Title.data(), Answer->data(), Answer->size());
-    return Title;
+    return LoadUtf16LittleEndian(Answer->data(), Answer->size() / 2);
 }
 
 bool PeerRequestShow(const std::filesystem::path& Endpoint)

@@ -53,8 +53,9 @@ void TPeerConnection::Handle(const QByteArray& Payload)
     const char Kind = Payload.front();
     if (Kind == PeerWire::RequestTitle && Payload.size() == 1 && FHandlers->OnTitle) {
         const String Title = FHandlers->OnTitle();
-        const std::size_t Bytes = std::min(Title.size() * sizeof(char16_t), MaxPeerMessage);
-        return Answer(std::string(reinterpret_cast<const char*>(Title.data()), Bytes & ~std::size_t{1}));
+        std::string Units;
+        AppendUtf16LittleEndian(Units, std::u16string_view(Title).substr(0, MaxPeerMessage / 2));
+        return Answer(Units);
     }
     if (Kind == PeerWire::RequestShow && Payload.size() == 1) {
         if (FHandlers->OnShow)

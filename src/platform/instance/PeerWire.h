@@ -1,11 +1,14 @@
 #pragma once
 
-// Wire details shared by both ends of the instance peer; private to the platform layer.
+// Wire details shared by both ends of the instance peer; private to the platform layer. Every number
+// and text on the wire is little-endian: the length, the tag and the title's UTF-16 units.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "util/LittleEndian.h"
 
 namespace PeerWire {
 
@@ -13,25 +16,20 @@ constexpr char RequestTitle = 'T';
 constexpr char RequestShow = 'S';
 constexpr char RequestCopyData = 'C';
 constexpr std::size_t LengthSize = 4;
-constexpr std::size_t DataTagSize = 8; // dwData, little-endian, before the copied bytes
+constexpr std::size_t DataTagSize = 8; // dwData, before the copied bytes
 
 inline std::string Frame(std::string_view Payload)
 {
-    const auto Length = static_cast<uint32_t>(Payload.size());
     std::string Result;
     Result.reserve(LengthSize + Payload.size());
-    for (int Shift = 24; Shift >= 0; Shift -= 8)
-        Result.push_back(static_cast<char>((Length >> Shift) & 0xFF));
+    AppendLittleEndian(Result, static_cast<uint32_t>(Payload.size()));
     Result.append(Payload);
     return Result;
 }
 
 inline uint32_t DecodeLength(const char* Bytes)
 {
-    uint32_t Length = 0;
-    for (std::size_t I = 0; I < LengthSize; ++I)
-        Length = (Length << 8) | static_cast<unsigned char>(Bytes[I]);
-    return Length;
+    return LoadLittleEndian<uint32_t>(Bytes);
 }
 
 // True when the process at the other end of the connected socket runs as this user.

@@ -3,6 +3,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <vector>
 
 #include "formmanager/FormManager.h"
@@ -12,58 +13,39 @@ TUserManager* GlobalUserManager = nullptr;
 
 // ---- Chain and unit ---------------------------------------------------------------------------------
 
-class TManagerChain
-{
-public:
-    static TFormManager*& First()
-    {
-        static TFormManager* Manager = nullptr;
-        return Manager;
-    }
-    static TManagerLink& LinkOf(TFormManager* Manager) { return Manager->FLink; }
-};
+namespace {
 
-TManagerLink::TManagerLink(TFormManager* Manager) : FManager(Manager)
+// The managers alive, in creation order.
+std::vector<TFormManager*> Managers;
+
+} // namespace
+
+TFormManager::TFormManager(QWidget* AOwner) : QObject(AOwner)
 {
-    TFormManager*& First = TManagerChain::First();
-    if (First == nullptr) {
-        First = Manager;
-        return;
-    }
-    TFormManager* Last = First;
-    while (TManagerChain::LinkOf(Last).FNext != nullptr)
-        Last = TManagerChain::LinkOf(Last).FNext;
-    TManagerChain::LinkOf(Last).FNext = Manager;
+    Managers.push_back(this);
 }
 
-TManagerLink::~TManagerLink()
+TFormManager::~TFormManager()
 {
-    TFormManager*& First = TManagerChain::First();
-    if (First == FManager) {
-        First = FNext;
-        return;
-    }
-    for (TFormManager* Each = First; Each != nullptr; Each = TManagerChain::LinkOf(Each).FNext) {
-        TManagerLink& Link = TManagerChain::LinkOf(Each);
-        if (Link.FNext == FManager) {
-            Link.FNext = FNext;
-            return;
-        }
-    }
+    std::erase(Managers, this);
+}
+
+TFormManager* TFormManager::Next() const
+{
+    const auto Self = std::find(Managers.begin(), Managers.end(), this);
+    return Self == Managers.end() || Self + 1 == Managers.end() ? nullptr : *(Self + 1);
 }
 
 TFormManager* FirstManager()
 {
-    return TManagerChain::First();
+    return Managers.empty() ? nullptr : Managers.front();
 }
 
 void NotifyManagers(int ChangeID)
 {
     // A handler may free forms, its own included, so the chain is taken first and guarded.
-    std::vector<QPointer<TFormManager>> Managers;
-    for (TFormManager* Manager = FirstManager(); Manager != nullptr; Manager = Manager->Next())
-        Managers.emplace_back(Manager);
-    for (const QPointer<TFormManager>& Manager : Managers) {
+    const std::vector<QPointer<TFormManager>> Guarded(Managers.begin(), Managers.end());
+    for (const QPointer<TFormManager>& Manager : Guarded) {
         if (!Manager)
             continue;
         // A copy, since the handler may free the manager that holds it.
@@ -89,7 +71,7 @@ void FinalizeFormManagerUnit()
     GlobalUserManager = nullptr;
     delete GlobalLanguageManager;
     GlobalLanguageManager = nullptr;
-    TManagerChain::First() = nullptr;
+    Managers.clear();
     AppRegistryKey.clear();
 }
 
@@ -100,7 +82,7 @@ void TFormManager::SetRegistryKey(const String& Value)
     if (Value == AppRegistryKey)
         return;
     AppRegistryKey = Value;
-    NotifyManagers(0);
+    NotifyManagers(chRegistryKey);
 }
 
 TLanguage TFormManager::Language() const
@@ -112,7 +94,7 @@ void TFormManager::SetLanguage(TLanguage Value)
 {
     if (GlobalLanguageManager != nullptr)
         GlobalLanguageManager->SetLanguage(Value);
-    NotifyManagers(1);
+    NotifyManagers(chLanguage);
 }
 
 TUser TFormManager::User() const
@@ -125,7 +107,7 @@ void TFormManager::SetUser(const TUser& Value)
 {
     if (GlobalUserManager != nullptr)
         GlobalUserManager->SetUser(Value);
-    NotifyManagers(2);
+    NotifyManagers(chUser);
 }
 
 void TFormManager::ManagerChanged(TFormManager* Sender, int ChangeID)
@@ -133,14 +115,14 @@ void TFormManager::ManagerChanged(TFormManager* Sender, int ChangeID)
     (void)Sender;
     // Re-applying may free this manager (see the walks); its events then are not raised.
     const QPointer<TFormManager> Self(this);
-    if (ChangeID == 1) {
+    if (ChangeID == chLanguage) {
         if (FAutoRes)
             SetStringResources();
         if (!Self)
             return;
         if (const TFormEvent Handler = FOnLanguageChange)
             Handler(this);
-    } else if (ChangeID == 2) {
+    } else if (ChangeID == chUser) {
         if (FAutoLevel)
             SetCtrlLevels();
         if (!Self)

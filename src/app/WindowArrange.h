@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+// Where the program's windows appear: in front, and dialogs over the window they belong to.
+
+// Gives a minimised window back the state it had before (normal or maximised).
+void Unminimise(QWidget* Window);
+// Shows Window (restored when minimised), raises it above the others and activates it.
+void BringToFront(QWidget* Window);
+// Moves Dialog so that it stands centred over Window.
+void CentreOver(QWidget* Dialog, const QWidget* Window);
