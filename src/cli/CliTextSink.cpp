@@ -53,7 +53,7 @@ void TCliTextSink::Decode(std::string_view Piece, std::string& Utf8)
             Units.push_back(static_cast<char16_t>(FEncoding == enUtf16LE ? First | Second << 8 : First << 8 | Second));
         }
         FTail.erase(0, At);
-        if (!Units.empty() && Units.back() >= 0xD800 && Units.back() <= 0xDBFF) {
+        if (!Units.empty() && IsHighSurrogate(Units.back())) {
             FHighSurrogate = Units.back();
             Units.pop_back();
         }

@@ -60,39 +60,18 @@ size_t DecodeUtf8Sequence(std::string_view Text, size_t Index, char32_t& CodePoi
     return Length;
 }
 
-// Writes the UTF-8 (or, for a surrogate, its 3-byte) form of CodePoint; returns the bytes written.
-size_t EncodeUtf8(char32_t CodePoint, char* Out)
+// Writes CodePoint as one UTF-16 unit or a surrogate pair; returns the place after it. Bits above
+// U+10FFFF (only a loose 4-byte form carries them) are dropped.
+char16_t* PutUtf16(char32_t CodePoint, char16_t* Out)
 {
-    if (CodePoint < 0x80) {
-        Out[0] = static_cast<char>(CodePoint);
-        return 1;
-    }
-    if (CodePoint < 0x800) {
-        Out[0] = static_cast<char>(0xC0 | (CodePoint >> 6));
-        Out[1] = static_cast<char>(0x80 | (CodePoint & 0x3F));
-        return 2;
-    }
     if (CodePoint < 0x10000) {
-        Out[0] = static_cast<char>(0xE0 | (CodePoint >> 12));
-        Out[1] = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out[2] = static_cast<char>(0x80 | (CodePoint & 0x3F));
-        return 3;
+        *Out++ = static_cast<char16_t>(CodePoint);
+        return Out;
     }
-    Out[0] = static_cast<char>(0xF0 | (CodePoint >> 18));
-    Out[1] = static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
-    Out[2] = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-    Out[3] = static_cast<char>(0x80 | (CodePoint & 0x3F));
-    return 4;
-}
-
-bool IsHighSurrogate(char16_t Unit)
-{
-    return Unit >= 0xD800 && Unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t Unit)
-{
-    return Unit >= 0xDC00 && Unit <= 0xDFFF;
+    CodePoint -= 0x10000;
+    *Out++ = static_cast<char16_t>(0xD800 + ((CodePoint >> 10) & 0x3FF));
+    *Out++ = static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
+    return Out;
 }
 
 // Writes Count ASCII bytes as UTF-16 units.
@@ -100,6 +79,11 @@ void WidenAscii(const char* From, size_t Count, char16_t* To)
 {
     for (size_t I = 0; I < Count; ++I)
         To[I] = static_cast<uint8_t>(From[I]);
+}
+
+char32_t CombineSurrogates(char16_t High, char16_t Low)
+{
+    return 0x10000 + ((char32_t(High) - 0xD800) << 10) + (char32_t(Low) - 0xDC00);
 }
 
 // UTF-16 to bytes: pairs become 4-byte sequences; an unpaired surrogate becomes U+FFFD, or keeps its
@@ -113,9 +97,9 @@ size_t EncodeUtf16(std::u16string_view Text, char* Out, bool KeepSurrogates)
         if (Unit < 0x80) {
             *Out++ = static_cast<char>(Unit);
         } else if (IsHighSurrogate(Unit) && Index + 1 < Size && IsLowSurrogate(Text[Index + 1])) {
-            Out += EncodeUtf8(0x10000 + ((char32_t(Unit) - 0xD800) << 10) + (char32_t(Text[Index + 1]) - 0xDC00), Out);
+            Out += EncodeUtf8(CombineSurrogates(Unit, Text[Index + 1]), Out);
             ++Index;
-        } else if (Unit >= 0xD800 && Unit <= 0xDFFF && !KeepSurrogates) {
+        } else if (IsSurrogate(Unit) && !KeepSurrogates) {
             Out += EncodeUtf8(ReplacementChar, Out);
         } else {
             Out += EncodeUtf8(Unit, Out);
@@ -169,13 +153,8 @@ String Utf8ToString(std::string_view Text)
         if (Length == 0) {
             *To++ = ReplacementChar;
             ++Index;
-        } else if (CodePoint >= 0x10000) {
-            CodePoint -= 0x10000;
-            *To++ = static_cast<char16_t>(0xD800 + (CodePoint >> 10));
-            *To++ = static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
-            Index += Length;
         } else {
-            *To++ = static_cast<char16_t>(CodePoint);
+            To = PutUtf16(CodePoint, To);
             Index += Length;
         }
     }
@@ -344,13 +323,7 @@ size_t Wtf8ToUtf16(std::string_view Text, char16_t* Out)
         char32_t CodePoint = Lead & (0x7F >> Length);
         for (size_t I = 1; I < Length; ++I)
             CodePoint = (CodePoint << 6) | (Data[Index + I] & 0x3F);
-        if (CodePoint >= 0x10000) {
-            CodePoint -= 0x10000;
-            *Out++ = static_cast<char16_t>(0xD800 + ((CodePoint >> 10) & 0x3FF));
-            *Out++ = static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
-        } else {
-            *Out++ = static_cast<char16_t>(CodePoint);
-        }
+        Out = PutUtf16(CodePoint, Out);
         Index += Length;
     }
     return static_cast<size_t>(Out - Start);
