@@ -48,7 +48,6 @@ function(kelbraxo_language_fixture target name source)
         OUTPUT_NAME ${name}
         PREFIX ""
         SUFFIX ".so"
-        AUTOMOC OFF
         CXX_VISIBILITY_PRESET hidden
         LIBRARY_OUTPUT_DIRECTORY ${KELBRAXO_LANGUAGE_FIXTURE_DIR})
     target_compile_definitions(${target} PRIVATE ${ARGN})

@@ -29,11 +29,6 @@ bool IsContinuation(char Byte)
     return Value >= 0x80 && Value < 0xC0;
 }
 
-bool IsHighSurrogate(char16_t Unit)
-{
-    return Unit >= 0xD800 && Unit < 0xDC00;
-}
-
 template <typename TChar> void WipeAll(std::basic_string<TChar>& Text)
 {
     Text.resize(Text.capacity());

@@ -31,15 +31,6 @@ int CharToByte(char16_t Char)
     return -1;
 }
 
-bool IsHighSurrogate(char16_t C)
-{
-    return C >= 0xD800 && C <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t C)
-{
-    return C >= 0xDC00 && C <= 0xDFFF;
-}
-
 } // namespace
 
 void AppendAnsiAsUtf8(std::string& Out, std::string_view Text)
@@ -49,18 +40,9 @@ void AppendAnsiAsUtf8(std::string& Out, std::string_view Text)
         const size_t Run = AsciiPrefixLength(Text.substr(Index));
         Out.append(Text.data() + Index, Run);
         Index += Run;
-        for (; Index < Text.size() && static_cast<uint8_t>(Text[Index]) >= 0x80; ++Index) {
-            const char16_t Char = ByteToChar(static_cast<uint8_t>(Text[Index]));
-            if (Char < 0x800) {
-                const char Pair[2] = {static_cast<char>(0xC0 | (Char >> 6)), static_cast<char>(0x80 | (Char & 0x3F))};
-                Out.append(Pair, 2);
-            } else {
-                const char Triple[3] = {static_cast<char>(0xE0 | (Char >> 12)),
-                                        static_cast<char>(0x80 | ((Char >> 6) & 0x3F)),
-                                        static_cast<char>(0x80 | (Char & 0x3F))};
-                Out.append(Triple, 3);
-            }
-        }
+        char Encoded[4];
+        for (; Index < Text.size() && static_cast<uint8_t>(Text[Index]) >= 0x80; ++Index)
+            Out.append(Encoded, EncodeUtf8(ByteToChar(static_cast<uint8_t>(Text[Index])), Encoded));
     }
 }
 

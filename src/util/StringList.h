@@ -74,6 +74,15 @@ private:
     void ReplaceText(size_t Begin, size_t End, std::string_view Bytes);
     // Loads Bytes; Own is the memory that holds them when the list may take it over.
     void LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own = nullptr, size_t OwnSize = 0);
+    // The steps of LoadText, after the byte-order mark. UTF-16 text, converted line by line:
+    void LoadUtf16Lines(std::string_view Bytes, bool LittleEndian);
+    // For bytes: reserves room for the line ends; returns how many bytes the lines hold without them.
+    size_t ReserveLines(std::string_view Bytes);
+    // Well-formed UTF-8 as it is: moved down within Own (which holds Bytes), or copied.
+    void TakeUtf8Lines(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own, size_t OwnSize);
+    void CopyUtf8Lines(std::string_view Bytes, size_t TextBytes);
+    // Windows-1252, or UTF-8 with faults (each becoming U+FFFD), converted line by line.
+    void ConvertLines(std::string_view Bytes, bool Ansi, size_t TextBytes);
 
     std::unique_ptr<uint8_t[]> FText; // FTextCapacity bytes, of which the first FTextSize are in use
     size_t FTextSize = 0;

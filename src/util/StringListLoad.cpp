@@ -1,4 +1,4 @@
-// Loading text into a list: the encoding decided once for the whole text, lines found sixteen bytes at a
+// Loading text into a list: the encoding decided once for the whole text, line ends found 64 bytes at a
 // time, and UTF-8 text (the common case) moved into place instead of converted.
 #include <algorithm>
 #include <bit>
@@ -157,29 +157,43 @@ void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Ow
     bool Clean = false;
     const TTextEncoding Encoding = DetectEncoding(Bytes, Clean);
     if (Encoding == teUtf16LE || Encoding == teUtf16BE) {
-        const bool Little = Encoding == teUtf16LE;
-        const auto UnitAt = [&](size_t I) {
-            const auto Low = static_cast<unsigned char>(Bytes[2 * I + (Little ? 0 : 1)]);
-            const auto High = static_cast<unsigned char>(Bytes[2 * I + (Little ? 1 : 0)]);
-            return static_cast<char16_t>(Low | (High << 8));
-        };
-        // An odd last byte cannot form a character and is dropped.
-        String Line;
-        std::string Converted;
-        SplitLines(Bytes.size() / 2, UnitAt, [&](size_t Begin, size_t End) {
-            Line.resize(End - Begin);
-            for (size_t I = Begin; I < End; ++I)
-                Line[I - Begin] = UnitAt(I);
-            Converted.clear();
-            AppendUtf16AsWtf8(Converted, Line);
-            AppendText(Converted);
-            EndLine();
-        });
-        WipeScratch(Line);
-        WipeScratch(Converted);
+        LoadUtf16Lines(Bytes, Encoding == teUtf16LE);
         return;
     }
+    const size_t TextBytes = ReserveLines(Bytes);
+    if (Encoding == teUtf8 && Clean && Own != nullptr)
+        TakeUtf8Lines(Bytes, std::move(Own), OwnSize);
+    else if (Encoding == teUtf8 && Clean)
+        CopyUtf8Lines(Bytes, TextBytes);
+    else
+        ConvertLines(Bytes, Encoding == teAnsi, TextBytes);
+}
 
+void TStringList::LoadUtf16Lines(std::string_view Bytes, bool LittleEndian)
+{
+    const auto UnitAt = [&](size_t I) {
+        const auto Low = static_cast<unsigned char>(Bytes[2 * I + (LittleEndian ? 0 : 1)]);
+        const auto High = static_cast<unsigned char>(Bytes[2 * I + (LittleEndian ? 1 : 0)]);
+        return static_cast<char16_t>(Low | (High << 8));
+    };
+    // An odd last byte cannot form a character and is dropped.
+    String Line;
+    std::string Converted;
+    SplitLines(Bytes.size() / 2, UnitAt, [&](size_t Begin, size_t End) {
+        Line.resize(End - Begin);
+        for (size_t I = Begin; I < End; ++I)
+            Line[I - Begin] = UnitAt(I);
+        Converted.clear();
+        AppendUtf16AsWtf8(Converted, Line);
+        AppendText(Converted);
+        EndLine();
+    });
+    WipeScratch(Line);
+    WipeScratch(Converted);
+}
+
+size_t TStringList::ReserveLines(std::string_view Bytes)
+{
     // A first pass counts lines and line-end bytes, so that each buffer is allocated once.
     size_t Lines = 0;
     size_t TextBytes = 0;
@@ -189,31 +203,38 @@ void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Ow
     });
     FEnds.reserve(Lines);
     AdviseLargeMemory(FEnds.data(), FEnds.capacity() * sizeof(uint32_t));
-    if (Encoding == teUtf8 && Clean) {
-        if (Own != nullptr) {
-            // The lines move down over the line ends within the memory they are in.
-            FText = std::move(Own);
-            FTextCapacity = OwnSize;
-            char* Data = reinterpret_cast<char*>(FText.get());
-            SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
-                std::memmove(Data + FTextSize, Bytes.data() + Begin, End - Begin);
-                FTextSize += End - Begin;
-                EndLine();
-            });
-            // The room behind the text, as large as the line ends were, still holds the text's last
-            // bytes: wiped, and given back, for short lines it is much of the memory.
-            SecureWipe(Data + FTextSize, FTextCapacity - FTextSize);
-            ReleaseMemoryPages(Data + FTextSize, FTextCapacity - FTextSize);
-            return;
-        }
-        ReserveText(TextBytes);
-        SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
-            AppendText(Bytes.substr(Begin, End - Begin));
-            EndLine();
-        });
-        return;
-    }
-    const bool Ansi = Encoding == teAnsi;
+    return TextBytes;
+}
+
+void TStringList::TakeUtf8Lines(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own, size_t OwnSize)
+{
+    // The lines move down over the line ends within the memory they are in.
+    FText = std::move(Own);
+    FTextCapacity = OwnSize;
+    char* Data = reinterpret_cast<char*>(FText.get());
+    SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+        std::memmove(Data + FTextSize, Bytes.data() + Begin, End - Begin);
+        FTextSize += End - Begin;
+        EndLine();
+    });
+    // The room behind the text, as large as the line ends were, still holds the text's last bytes:
+    // wiped, and given back, for short lines it is much of the memory.
+    SecureWipe(Data + FTextSize, FTextCapacity - FTextSize);
+    ReleaseMemoryPages(Data + FTextSize, FTextCapacity - FTextSize);
+}
+
+void TStringList::CopyUtf8Lines(std::string_view Bytes, size_t TextBytes)
+{
+    ReserveText(TextBytes);
+    SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
+        AppendText(Bytes.substr(Begin, End - Begin));
+        EndLine();
+    });
+}
+
+void TStringList::ConvertLines(std::string_view Bytes, bool Ansi, size_t TextBytes)
+{
+    // A byte above 0x7F takes up to three bytes in UTF-8.
     ReserveText(Ansi ? TextBytes + 2 * (Bytes.size() - AsciiBytes(Bytes)) : TextBytes);
     std::string Converted;
     SplitByteLines(Bytes, [&](size_t Begin, size_t End) {

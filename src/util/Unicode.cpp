@@ -60,39 +60,18 @@ size_t DecodeUtf8Sequence(std::string_view Text, size_t Index, char32_t& CodePoi
     return Length;
 }
 
-// Writes the UTF-8 (or, for a surrogate, its 3-byte) form of CodePoint; returns the bytes written.
-size_t EncodeUtf8(char32_t CodePoint, char* Out)
+// Writes CodePoint as one UTF-16 unit or a surrogate pair; returns the place after it. Bits above
+// U+10FFFF (only a loose 4-byte form carries them) are dropped.
+char16_t* PutUtf16(char32_t CodePoint, char16_t* Out)
 {
-    if (CodePoint < 0x80) {
-        Out[0] = static_cast<char>(CodePoint);
-        return 1;
-    }
-    if (CodePoint < 0x800) {
-        Out[0] = static_cast<char>(0xC0 | (CodePoint >> 6));
-        Out[1] = static_cast<char>(0x80 | (CodePoint & 0x3F));
-        return 2;
-    }
     if (CodePoint < 0x10000) {
-        Out[0] = static_cast<char>(0xE0 | (CodePoint >> 12));
-        Out[1] = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-        Out[2] = static_cast<char>(0x80 | (CodePoint & 0x3F));
-        return 3;
+        *Out++ = static_cast<char16_t>(CodePoint);
+        return Out;
     }
-    Out[0] = static_cast<char>(0xF0 | (CodePoint >> 18));
-    Out[1] = static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
-    Out[2] = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
-    Out[3] = static_cast<char>(0x80 | (CodePoint & 0x3F));
-    return 4;
-}
-
-bool IsHighSurrogate(char16_t Unit)
-{
-    return Unit >= 0xD800 && Unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t Unit)
-{
-    return Unit >= 0xDC00 && Unit <= 0xDFFF;
+    CodePoint -= 0x10000;
+    *Out++ = static_cast<char16_t>(0xD800 + ((CodePoint >> 10) & 0x3FF));
+    *Out++ = static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
+    return Out;
 }
 
 // Writes Count ASCII bytes as UTF-16 units.
@@ -100,6 +79,11 @@ void WidenAscii(const char* From, size_t Count, char16_t* To)
 {
     for (size_t I = 0; I < Count; ++I)
         To[I] = static_cast<uint8_t>(From[I]);
+}
+
+char32_t CombineSurrogates(char16_t High, char16_t Low)
+{
+    return 0x10000 + ((char32_t(High) - 0xD800) << 10) + (char32_t(Low) - 0xDC00);
 }
 
 // UTF-16 to bytes: pairs become 4-byte sequences; an unpaired surrogate becomes U+FFFD, or keeps its
@@ -113,9 +97,9 @@ size_t EncodeUtf16(std::u16string_view Text, char* Out, bool KeepSurrogates)
         if (Unit < 0x80) {
             *Out++ = static_cast<char>(Unit);
         } else if (IsHighSurrogate(Unit) && Index + 1 < Size && IsLowSurrogate(Text[Index + 1])) {
-            Out += EncodeUtf8(0x10000 + ((char32_t(Unit) - 0xD800) << 10) + (char32_t(Text[Index + 1]) - 0xDC00), Out);
+            Out += EncodeUtf8(CombineSurrogates(Unit, Text[Index + 1]), Out);
             ++Index;
-        } else if (Unit >= 0xD800 && Unit <= 0xDFFF && !KeepSurrogates) {
+        } else if (IsSurrogate(Unit) && !KeepSurrogates) {
             Out += EncodeUtf8(ReplacementChar, Out);
         } else {
             Out += EncodeUtf8(Unit, Out);
@@ -169,13 +153,8 @@ String Utf8ToString(std::string_view Text)
         if (Length == 0) {
             *To++ = ReplacementChar;
             ++Index;
-        } else if (CodePoint >= 0x10000) {
-            CodePoint -= 0x10000;
-            *To++ = static_cast<char16_t>(0xD800 + (CodePoint >> 10));
-            *To++ = static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
-            Index += Length;
         } else {
-            *To++ = static_cast<char16_t>(CodePoint);
+            To = PutUtf16(CodePoint, To);
             Index += Length;
         }
     }
@@ -210,67 +189,64 @@ inline bool SkipUtf8Character(std::string_view Text, size_t& Index)
     return Length != 0;
 }
 
-} // namespace
-
-bool IsValidUtf8(std::string_view Text)
-{
-    const auto* Data = reinterpret_cast<const uint8_t*>(Text.data());
-    const size_t Size = Text.size();
-    size_t Index = 0;
 #ifdef __SSE2__
-    // Sixteen bytes at a time while they hold only ASCII and two-byte sequences, the common case of
-    // Latin text; anything else goes to the byte-wise check below for that stretch. A stretch never
-    // starts inside a sequence.
+// One bit a byte over a stretch: bytes above 0x7F, leads of two-byte sequences (0xC2..0xDF) and
+// continuation bytes (0x80..0xBF).
+struct TByteClasses
+{
+    uint64_t High = 0;
+    uint64_t Leads = 0;
+    uint64_t Continuations = 0;
+};
+
+template <size_t Count> inline TByteClasses ClassifyBytes(const uint8_t* Data)
+{
     const __m128i LeadLow = _mm_set1_epi8(static_cast<char>(0xC1));          // leads are 0xC2..0xDF
     const __m128i LeadHigh = _mm_set1_epi8(static_cast<char>(0xE0));         // (signed compares)
     const __m128i ContinuationHigh = _mm_set1_epi8(static_cast<char>(0xC0)); // continuations 0x80..0xBF
-    // The same test over 64 bytes at once while there are that many: fewer branches per byte.
-    while (Index + 64 <= Size) {
-        uint64_t High = 0, Leads = 0, Continuations = 0;
-        for (size_t Part = 0; Part < 64; Part += 16) {
-            const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index + Part));
-            High |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(Chunk))) << Part;
-            Leads |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(
-                         _mm_and_si128(_mm_cmpgt_epi8(Chunk, LeadLow), _mm_cmplt_epi8(Chunk, LeadHigh)))))
-                     << Part;
-            Continuations |= uint64_t(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(Chunk, ContinuationHigh))))
-                             << Part;
-        }
-        if ((High & ~(Leads | Continuations)) == 0) {
-            if (Continuations != (Leads << 1))
-                return false;
-            Index += (Leads >> 63) != 0 ? 63 : 64;
-            continue;
-        }
-        const size_t End = Index + 64;
-        while (Index < End)
-            if (!SkipUtf8Character(Text, Index))
-                return false;
+    TByteClasses Classes;
+    for (size_t Part = 0; Part < Count; Part += 16) {
+        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Part));
+        const auto Mask = [&](__m128i Bytes) {
+            return uint64_t(static_cast<unsigned>(_mm_movemask_epi8(Bytes))) << Part;
+        };
+        Classes.High |= Mask(Chunk);
+        Classes.Leads |= Mask(_mm_and_si128(_mm_cmpgt_epi8(Chunk, LeadLow), _mm_cmplt_epi8(Chunk, LeadHigh)));
+        Classes.Continuations |= Mask(_mm_cmplt_epi8(Chunk, ContinuationHigh));
     }
-    while (Index + 16 <= Size) {
-        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index));
-        const unsigned High = static_cast<unsigned>(_mm_movemask_epi8(Chunk));
-        if (High == 0) {
-            Index += 16;
-            continue;
-        }
-        const unsigned Leads = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(Chunk, LeadLow), _mm_cmplt_epi8(Chunk, LeadHigh))));
-        const unsigned Continuations =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(Chunk, ContinuationHigh)));
-        if ((High & ~(Leads | Continuations)) == 0) {
-            if (Continuations != ((Leads << 1) & 0xFFFF))
+    return Classes;
+}
+
+// Checks stretches of Count bytes (16 or 64) from Index while that many are left: a stretch of only ASCII
+// and two-byte sequences, the common case of Latin text, at once; any other stretch character by
+// character. A stretch never starts inside a sequence. False at the first fault.
+template <size_t Count> bool CheckStretches(std::string_view Text, size_t& Index)
+{
+    constexpr uint64_t InStretch = Count == 64 ? ~uint64_t(0) : (uint64_t(1) << Count) - 1;
+    const auto* Data = reinterpret_cast<const uint8_t*>(Text.data());
+    while (Index + Count <= Text.size()) {
+        const TByteClasses Classes = ClassifyBytes<Count>(Data + Index);
+        if ((Classes.High & ~(Classes.Leads | Classes.Continuations)) == 0) {
+            if (Classes.Continuations != ((Classes.Leads << 1) & InStretch))
                 return false;
             // A lead in the last byte is checked with the next stretch.
-            Index += (Leads & 0x8000) != 0 ? 15 : 16;
+            Index += (Classes.Leads >> (Count - 1)) != 0 ? Count - 1 : Count;
             continue;
         }
-        const size_t End = Index + 16;
+        const size_t End = Index + Count;
         while (Index < End)
             if (!SkipUtf8Character(Text, Index))
                 return false;
     }
+    return true;
+}
 #endif
+
+// Checks the text from Index to its end, skipping eight ASCII bytes at a time.
+bool CheckByWords(std::string_view Text, size_t Index)
+{
+    const auto* Data = reinterpret_cast<const uint8_t*>(Text.data());
+    const size_t Size = Text.size();
     while (Index < Size) {
         if (Index + 8 <= Size) {
             uint64_t Word;
@@ -286,6 +262,19 @@ bool IsValidUtf8(std::string_view Text)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool IsValidUtf8(std::string_view Text)
+{
+    size_t Index = 0;
+#ifdef __SSE2__
+    // 64 bytes at once while there are that many (fewer branches per byte), then sixteen.
+    if (!CheckStretches<64>(Text, Index) || !CheckStretches<16>(Text, Index))
+        return false;
+#endif
+    return CheckByWords(Text, Index);
 }
 
 void AppendUtf8Replacing(std::string& Out, std::string_view Text)
@@ -344,13 +333,7 @@ size_t Wtf8ToUtf16(std::string_view Text, char16_t* Out)
         char32_t CodePoint = Lead & (0x7F >> Length);
         for (size_t I = 1; I < Length; ++I)
             CodePoint = (CodePoint << 6) | (Data[Index + I] & 0x3F);
-        if (CodePoint >= 0x10000) {
-            CodePoint -= 0x10000;
-            *Out++ = static_cast<char16_t>(0xD800 + ((CodePoint >> 10) & 0x3FF));
-            *Out++ = static_cast<char16_t>(0xDC00 + (CodePoint & 0x3FF));
-        } else {
-            *Out++ = static_cast<char16_t>(CodePoint);
-        }
+        Out = PutUtf16(CodePoint, Out);
         Index += Length;
     }
     return static_cast<size_t>(Out - Start);

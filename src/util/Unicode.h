@@ -6,6 +6,56 @@
 
 #include "util/String.h"
 
+// The halves of a UTF-16 surrogate pair: a high one (first) and a low one (second).
+constexpr bool IsHighSurrogate(char16_t Unit)
+{
+    return Unit >= 0xD800 && Unit <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char16_t Unit)
+{
+    return Unit >= 0xDC00 && Unit <= 0xDFFF;
+}
+constexpr bool IsSurrogate(char16_t Unit)
+{
+    return Unit >= 0xD800 && Unit <= 0xDFFF;
+}
+// True when Text[Index] is half of a surrogate pair whose other half is missing.
+constexpr bool IsLoneSurrogate(std::u16string_view Text, size_t Index)
+{
+    const char16_t Unit = Text[Index];
+    if (IsHighSurrogate(Unit))
+        return Index + 1 >= Text.size() || !IsLowSurrogate(Text[Index + 1]);
+    if (IsLowSurrogate(Unit))
+        return Index == 0 || !IsHighSurrogate(Text[Index - 1]);
+    return false;
+}
+
+// Writes the UTF-8 form of CodePoint (for a surrogate, its 3-byte form) to Out, which has room for 4
+// bytes; returns the bytes written.
+inline size_t EncodeUtf8(char32_t CodePoint, char* Out)
+{
+    if (CodePoint < 0x80) {
+        Out[0] = static_cast<char>(CodePoint);
+        return 1;
+    }
+    if (CodePoint < 0x800) {
+        Out[0] = static_cast<char>(0xC0 | (CodePoint >> 6));
+        Out[1] = static_cast<char>(0x80 | (CodePoint & 0x3F));
+        return 2;
+    }
+    if (CodePoint < 0x10000) {
+        Out[0] = static_cast<char>(0xE0 | (CodePoint >> 12));
+        Out[1] = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+        Out[2] = static_cast<char>(0x80 | (CodePoint & 0x3F));
+        return 3;
+    }
+    Out[0] = static_cast<char>(0xF0 | (CodePoint >> 18));
+    Out[1] = static_cast<char>(0x80 | ((CodePoint >> 12) & 0x3F));
+    Out[2] = static_cast<char>(0x80 | ((CodePoint >> 6) & 0x3F));
+    Out[3] = static_cast<char>(0x80 | (CodePoint & 0x3F));
+    return 4;
+}
+
 // UTF-8 to UTF-16. Each byte that does not start a well-formed sequence (overlong forms, surrogates,
 // values above U+10FFFF, cut sequences) becomes U+FFFD; the conversion never fails.
 String Utf8ToString(std::string_view Text);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "CliProcess.h"
+#include "FolderContents.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 
@@ -36,15 +37,6 @@ std::string LinesOfSize(std::size_t Size)
     if (Size > 0)
         Text.back() = '\n';
     return Text;
-}
-
-std::vector<std::string> Entries(const fs::path& Folder)
-{
-    std::vector<std::string> Names;
-    for (const auto& Entry : fs::directory_iterator(Folder))
-        Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
 }
 
 std::size_t LineCount(const std::string& Text)
@@ -194,13 +186,13 @@ TEST_F(CliEndToEnd, DecryptWritesNothingToDisk)
 {
     auto Plain = Dir.WriteFile("secret.txt", "top secret\n");
     ASSERT_EQ(Encrypt({Plain.string()}, "pw\n", true).ExitStatus, 0);
-    auto Before = Entries(Dir.Path());
+    auto Before = FolderNames(Dir.Path());
     TTempDir Temporary;
     TScopedEnv TemporaryForTheProgram("TMPDIR", Temporary.Path().string());
     TCliRun Opened = Decrypt(Dir / "secret.vyk", "pw\n");
     EXPECT_EQ(Opened.Out, "top secret\n");
-    EXPECT_EQ(Entries(Dir.Path()), Before);
-    EXPECT_EQ(Entries(Temporary.Path()), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(Dir.Path()), Before);
+    EXPECT_EQ(FolderNames(Temporary.Path()), std::vector<std::string>{});
 }
 
 TEST_F(CliEndToEnd, DeletesTextFilesOnlyWhenAskedAndOnlyAfterSuccess)
@@ -368,7 +360,7 @@ TEST_F(CliEndToEnd, AnswersHelpVersionAndWrongCommandLines)
         EXPECT_EQ(Result.Out, "");
         EXPECT_NE(Result.Err.find("--help"), std::string::npos) << Result.Err;
     }
-    EXPECT_EQ(Entries(Dir.Path()), std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(Dir.Path()), std::vector<std::string>{});
 }
 
 // Stopped or killed in the middle of a file, the program leaves no partial or temporary file, the
@@ -383,7 +375,7 @@ TEST_F(CliEndToEnd, StoppedOrKilledDuringEncryptionLeavesNothingBehind)
     }
     fs::resize_file(Plain, (uint64_t{1} << 31) - 64);
     auto Earlier = Dir.WriteFile("large.vyk", "the earlier container");
-    const std::vector<std::string> Before = Entries(Dir.Path());
+    const std::vector<std::string> Before = FolderNames(Dir.Path());
 
     const struct
     {
@@ -399,7 +391,7 @@ TEST_F(CliEndToEnd, StoppedOrKilledDuringEncryptionLeavesNothingBehind)
         kill(Terminal.Pid(), Case.Signal);
         EXPECT_EQ(Terminal.Finish(), Case.ExitStatus);
 
-        EXPECT_EQ(Entries(Dir.Path()), Before);
+        EXPECT_EQ(FolderNames(Dir.Path()), Before);
         EXPECT_EQ(ReadFileBytes(Earlier), "the earlier container");
         EXPECT_EQ(fs::file_size(Plain), (uint64_t{1} << 31) - 64) << "the text file stays despite --delete";
     }
@@ -468,7 +460,7 @@ TEST_F(CliEndToEnd, ShowsProgressOnATerminalAndCtrlCStopsDecryptionWithoutText)
     Terminal.Type("\x03");
     EXPECT_EQ(Terminal.Finish(), 130);
     EXPECT_NE(Terminal.Shown().find(Container.string() + ": aborted"), std::string::npos) << Terminal.Shown();
-    EXPECT_EQ(Entries(Dir.Path()), std::vector<std::string>{"large.vyk"});
+    EXPECT_EQ(FolderNames(Dir.Path()), std::vector<std::string>{"large.vyk"});
 }
 
 } // namespace

@@ -13,29 +13,12 @@
 #include <unistd.h>
 
 #include "CliProcess.h"
+#include "FolderContents.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every entry with its bytes, where a link points, or what kind of special file it is.
-std::map<std::string, std::string> Snapshot(const fs::path& Folder)
-{
-    std::map<std::string, std::string> Entries;
-    for (const auto& Entry : fs::directory_iterator(Folder)) {
-        const std::string Name = Entry.path().filename().string();
-        if (Entry.is_symlink())
-            Entries[Name] = "link to " + fs::read_symlink(Entry.path()).string();
-        else if (Entry.is_regular_file())
-            Entries[Name] = ReadFileBytes(Entry.path());
-        else if (Entry.is_directory())
-            Entries[Name] = "(folder)";
-        else
-            Entries[Name] = "(special)";
-    }
-    return Entries;
-}
 
 std::string SizeField(int64_t Size)
 {
@@ -94,7 +77,7 @@ protected:
                 Args.push_back("--delete");
             for (const std::string& File : Case.Prepare(Dir))
                 Args.push_back(File);
-            auto Before = Snapshot(Dir.Path());
+            auto Before = FolderSnapshot(Dir.Path());
             const TCliRun Result = Run(Args);
             EXPECT_EQ(Result.ExitStatus, Case.ExitStatus) << Result.Err;
             if (Case.Reason.empty()) {
@@ -106,7 +89,7 @@ protected:
                 EXPECT_EQ(Result.Out, "") << "no text of a failed decryption is shown";
             }
 
-            auto After = Snapshot(Dir.Path());
+            auto After = FolderSnapshot(Dir.Path());
             for (const auto& [Name, Text] : Case.Changed) {
                 if (Text.empty()) {
                     EXPECT_EQ(After.count(Name), 0u) << Name << " should be gone";
@@ -459,11 +442,11 @@ TEST_F(CliSafety, AFullDiskKeepsTheTextAndTheEarlierContainer)
         Text += "line " + std::to_string(Line) + " of a text that fills most of the disk\n";
     const fs::path Plain = Dir.WriteFile("big.txt", Text);
     Dir.WriteFile("big.vyk", "the earlier container");
-    const auto Before = Snapshot(Dir.Path());
+    const auto Before = FolderSnapshot(Dir.Path());
     const TCliRun Result = Run({"encrypt", "--password-stdin", "--delete", Plain.string()});
     EXPECT_EQ(Result.ExitStatus, 1);
     EXPECT_NE(Result.Err.find("disk full"), std::string::npos) << Result.Err;
-    EXPECT_EQ(Snapshot(Dir.Path()), Before);
+    EXPECT_EQ(FolderSnapshot(Dir.Path()), Before);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FolderContents.h"
 #include "SimulatedKeyState.h"
 #include "TempDir.h"
 #include "crypto/Container.h"
@@ -38,16 +39,6 @@ std::vector<String> LinesOf(const TStringList& Lines)
     for (int I = 0; I < Lines.Count(); ++I)
         Result.push_back(Lines[I]);
     return Result;
-}
-
-// Names in a folder, to see that no temporary or partial file stays behind.
-std::vector<std::string> FolderNames(const fs::path& Folder)
-{
-    std::vector<std::string> Names;
-    for (const auto& Entry : fs::directory_iterator(Folder))
-        Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
 }
 
 std::string Pattern(size_t Size)

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "FolderContents.h"
 #include "TempDir.h"
 #include "crypto/Container.h"
 #include "platform/files/FileSystem.h"
@@ -24,22 +25,6 @@ namespace {
 String S(const fs::path& Path)
 {
     return StringFromPath(Path);
-}
-
-// Every entry of a folder with its bytes (or where a link points), to compare before and after.
-std::map<std::string, std::string> Snapshot(const fs::path& Folder)
-{
-    std::map<std::string, std::string> Entries;
-    for (const auto& Entry : fs::directory_iterator(Folder)) {
-        const std::string Name = Entry.path().filename().string();
-        if (Entry.is_symlink())
-            Entries[Name] = "-> " + fs::read_symlink(Entry.path()).string();
-        else if (Entry.is_regular_file())
-            Entries[Name] = ReadFileBytes(Entry.path());
-        else
-            Entries[Name] = "(special)";
-    }
-    return Entries;
 }
 
 void MakeFifo(const fs::path& Path)
@@ -99,11 +84,11 @@ TEST(ContainerSafety, AResultOfZeroCommitsNothing)
         for (const bool Earlier : {true, false}) {
             if (Earlier)
                 Dir.WriteFile("e.vyk", "an earlier container of 31 byte");
-            const auto Before = Snapshot(Dir.Path());
+            const auto Before = FolderSnapshot(Dir.Path());
             TFileReport Report;
             EXPECT_EQ(EncryptFileToContainer(S(Source), S(Dir / "e.vyk"), u"pw", nullptr, Report), 0);
             EXPECT_EQ(Report.Cause, fcEmpty);
-            EXPECT_EQ(Snapshot(Dir.Path()), Before);
+            EXPECT_EQ(FolderSnapshot(Dir.Path()), Before);
         }
     }
 }
@@ -144,7 +129,7 @@ TEST(ContainerSafety, OnlyRegularFilesAreReadOrReplaced)
         SCOPED_TRACE(Case.Name);
         TTempDir Dir;
         Case.Make(Dir);
-        const auto Before = Snapshot(Dir.Path());
+        const auto Before = FolderSnapshot(Dir.Path());
         TFileReport Report;
         TStringList Lines;
         const int64_t Result = Case.Decrypt
@@ -154,7 +139,7 @@ TEST(ContainerSafety, OnlyRegularFilesAreReadOrReplaced)
         EXPECT_EQ(Report.Cause, fcNotRegular);
         EXPECT_EQ(Report.Role, Case.Role);
         EXPECT_EQ(Report.FoundKind, Case.Kind);
-        EXPECT_EQ(Snapshot(Dir.Path()), Before);
+        EXPECT_EQ(FolderSnapshot(Dir.Path()), Before);
     }
     TTempDir Dir;
     Text(Dir);
@@ -238,11 +223,11 @@ TEST(ContainerSafety, ATextThatShrinksWhileItIsReadGivesNoContainer)
         Cut = true;
         return true;
     };
-    const auto Before = Snapshot(Dir.Path());
+    const auto Before = FolderSnapshot(Dir.Path());
     TFileReport Report;
     EXPECT_EQ(EncryptFileToContainer(S(Text), S(Dir / "a.vyk"), u"pw", CutOnce, Report), vykErrTransform);
     EXPECT_EQ(Report.Cause, fcSourceShrank);
-    auto After = Snapshot(Dir.Path());
+    auto After = FolderSnapshot(Dir.Path());
     EXPECT_EQ(After["a.txt"].size(), 1000u);
     After["a.txt"] = Before.at("a.txt");
     EXPECT_EQ(After, Before);
@@ -412,7 +397,7 @@ TEST(ContainerSafety, ALinkAtTheContainerNameLeadsOnlyToAContainer)
         TTempDir Dir;
         const fs::path Text = Dir.WriteFile("n.txt", "the text");
         Case.Make(Dir);
-        const auto Before = Snapshot(Dir.Path());
+        const auto Before = FolderSnapshot(Dir.Path());
         TFileReport Report;
         const int64_t Result = EncryptFileToContainer(S(Text), S(Dir / "n.vyk"), u"pw", nullptr, Report);
         if (Case.Followed) {
@@ -426,7 +411,7 @@ TEST(ContainerSafety, ALinkAtTheContainerNameLeadsOnlyToAContainer)
         EXPECT_EQ(Report.Cause, fcTargetLink);
         EXPECT_EQ(Report.Role, frTarget);
         EXPECT_EQ(Report.FoundKind, Case.Kind);
-        EXPECT_EQ(Snapshot(Dir.Path()), Before);
+        EXPECT_EQ(FolderSnapshot(Dir.Path()), Before);
         if (fs::exists(Dir / "victim")) {
             EXPECT_EQ(ReadFileBytes(Dir / "victim/important.doc"), "not a container at all");
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "FolderContents.h"
 #include "TempDir.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
@@ -159,11 +160,7 @@ TEST(AtomicFile, CommitReplacesAndAbortKeepsTheEarlierFile)
         EXPECT_TRUE(Writer.Commit());
     }
     EXPECT_EQ(ReadFileBytes(Dir / "fresh.vyk"), "");
-    std::vector<std::string> Names;
-    for (const auto& Entry : fs::directory_iterator(Dir.Path()))
-        Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    EXPECT_EQ(Names, (std::vector<std::string>{"fresh.vyk", "out.vyk"}));
+    EXPECT_EQ(FolderNames(Dir.Path()), (std::vector<std::string>{"fresh.vyk", "out.vyk"}));
 }
 
 // Where the file system has no unnamed files, a hidden temporary name beside the target is used; it is

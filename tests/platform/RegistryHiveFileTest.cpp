@@ -12,22 +12,10 @@ namespace {
 
 const String AppKey = u"Software\\Brelmacore\\Kelbraxo\\1.0";
 
-fs::path UserHive(const TTempHive& Hive)
-{
-    return Hive.UserConfig() / "kelbraxo" / "registry.reg";
-}
-
-void WriteHiveText(const TTempHive& Hive, const std::string& Text)
-{
-    fs::create_directories(UserHive(Hive).parent_path());
-    TTempDir Scratch;
-    fs::copy_file(Scratch.WriteFile("hive", Text), UserHive(Hive), fs::copy_options::overwrite_existing);
-}
-
 std::vector<fs::path> DamagedCopies(const TTempHive& Hive)
 {
     std::vector<fs::path> Found;
-    for (const auto& Entry : fs::directory_iterator(UserHive(Hive).parent_path()))
+    for (const auto& Entry : fs::directory_iterator(Hive.UserHiveFile().parent_path()))
         if (Entry.path().filename().string().starts_with("registry.reg.damaged-"))
             Found.push_back(Entry.path());
     return Found;
@@ -36,19 +24,19 @@ std::vector<fs::path> DamagedCopies(const TTempHive& Hive)
 TEST(RegistryHiveFile, ReadsAFileAsRegeditWritesIt)
 {
     TTempHive Hive;
-    WriteHiveText(Hive, "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
-                        "\r\n"
-                        "; written by hand\r\n"
-                        "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0]\r\n"
-                        "@=\"default\"\r\n"
-                        "\"Language\"=dword:0000000A\r\n"
-                        "\"Path\"=\"C:\\\\Daten\\\\\\\"x\\\"\"\r\n"
-                        "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"
-                        "\"Blob\"=hex:01,02,03,\\\r\n"
-                        "  04,05\r\n"
-                        "\r\n"
-                        "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0\\Options]\r\n"
-                        "\"DeleteAfterEncrypt\"=dword:00000001\r\n");
+    Hive.WriteUserHive("\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                       "\r\n"
+                       "; written by hand\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0]\r\n"
+                       "@=\"default\"\r\n"
+                       "\"Language\"=dword:0000000A\r\n"
+                       "\"Path\"=\"C:\\\\Daten\\\\\\\"x\\\"\"\r\n"
+                       "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\r\n"
+                       "\"Blob\"=hex:01,02,03,\\\r\n"
+                       "  04,05\r\n"
+                       "\r\n"
+                       "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0\\Options]\r\n"
+                       "\"DeleteAfterEncrypt\"=dword:00000001\r\n");
     TRegistry Registry(KEY_READ);
     ASSERT_TRUE(Registry.OpenKey(AppKey, false));
     EXPECT_EQ(Registry.ReadString(u""), u"default");
@@ -76,19 +64,19 @@ TEST(RegistryHiveFile, WritesReadableRegText)
         Registry.WriteExpandString(u"Expand", u"%A%");
         Registry.WriteInteger(u"", -2);
     }
-    EXPECT_EQ(ReadFileBytes(UserHive(Hive)), "Windows Registry Editor Version 5.00\n"
-                                             "\n"
-                                             "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0\\Options]\n"
-                                             "\"DeleteAfterEncrypt\"=dword:00000001\n"
-                                             "\"Name\"=\"a \\\"b\\\" \\\\ c\"\n"
-                                             "\"Two lines\"=hex(1):61,00,0a,00,62,00,00,00\n"
-                                             "\"Blob\"=hex:de,ad\n"
-                                             "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n"
-                                             "@=dword:fffffffe\n");
+    EXPECT_EQ(ReadFileBytes(Hive.UserHiveFile()), "Windows Registry Editor Version 5.00\n"
+                                                  "\n"
+                                                  "[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0\\Options]\n"
+                                                  "\"DeleteAfterEncrypt\"=dword:00000001\n"
+                                                  "\"Name\"=\"a \\\"b\\\" \\\\ c\"\n"
+                                                  "\"Two lines\"=hex(1):61,00,0a,00,62,00,00,00\n"
+                                                  "\"Blob\"=hex:de,ad\n"
+                                                  "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n"
+                                                  "@=dword:fffffffe\n");
     struct stat Info
     {
     };
-    ASSERT_EQ(::stat(UserHive(Hive).c_str(), &Info), 0);
+    ASSERT_EQ(::stat(Hive.UserHiveFile().c_str(), &Info), 0);
     EXPECT_EQ(Info.st_mode & 0777, 0600u);
 }
 
@@ -114,12 +102,12 @@ TEST(RegistryHiveFile, DamagedHiveReadsEmptyAndIsMovedAsideOnTheNextWrite)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Label);
         TTempHive Hive;
-        WriteHiveText(Hive, Case.Text);
+        Hive.WriteUserHive(Case.Text);
         {
             TRegistry Registry(KEY_READ);
             EXPECT_FALSE(Registry.OpenKey(u"Software", false));
         }
-        EXPECT_EQ(ReadFileBytes(UserHive(Hive)), Case.Text) << "a read leaves the file alone";
+        EXPECT_EQ(ReadFileBytes(Hive.UserHiveFile()), Case.Text) << "a read leaves the file alone";
         {
             TRegistry Registry(KEY_WRITE);
             ASSERT_TRUE(Registry.OpenKey(AppKey, true));
@@ -141,11 +129,11 @@ TEST(RegistryHiveFile, AHiveThatIsNoRegularFileIsDamaged)
     for (const bool Fifo : {true, false}) {
         SCOPED_TRACE(Fifo ? "FIFO" : "folder");
         TTempHive Hive;
-        fs::create_directories(UserHive(Hive).parent_path());
+        fs::create_directories(Hive.UserHiveFile().parent_path());
         if (Fifo)
-            ASSERT_EQ(::mkfifo(UserHive(Hive).c_str(), 0600), 0);
+            ASSERT_EQ(::mkfifo(Hive.UserHiveFile().c_str(), 0600), 0);
         else
-            fs::create_directory(UserHive(Hive));
+            fs::create_directory(Hive.UserHiveFile());
         {
             TRegistry Registry(KEY_READ);
             EXPECT_FALSE(Registry.OpenKey(AppKey, false));
@@ -190,13 +178,13 @@ TEST(RegistryHiveFile, KeysWithinTheSystemsLimitsOnly)
         SCOPED_TRACE(Case.Label);
         TTempHive Hive;
         const std::string Text = DeepKeyHive(Case.Levels, Case.NameLength);
-        WriteHiveText(Hive, Text);
+        Hive.WriteUserHive(Text);
         {
             TRegistry Registry(KEY_WRITE);
             ASSERT_TRUE(Registry.OpenKey(AppKey, true));
             Registry.WriteInteger(u"After", 1);
         }
-        const std::string Saved = ReadFileBytes(UserHive(Hive));
+        const std::string Saved = ReadFileBytes(Hive.UserHiveFile());
         if (Case.Valid) {
             EXPECT_TRUE(DamagedCopies(Hive).empty());
             EXPECT_NE(Saved.find(Text.substr(Text.find('['))), std::string::npos);
@@ -234,7 +222,7 @@ TEST(RegistryHiveFile, AWideKeyRoundTrips)
 TEST(RegistryHiveFile, EmptyFileIsAnEmptyHive)
 {
     TTempHive Hive;
-    WriteHiveText(Hive, "");
+    Hive.WriteUserHive("");
     {
         TRegistry Registry(KEY_WRITE);
         ASSERT_TRUE(Registry.OpenKey(AppKey, true));

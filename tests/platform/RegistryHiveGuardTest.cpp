@@ -26,22 +26,10 @@ const String AppKey = u"Software\\Brelmacore\\Kelbraxo\\1.0";
 const std::string Header =
     "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Brelmacore\\Kelbraxo\\1.0]\n";
 
-fs::path UserHive(const TTempHive& Hive)
-{
-    return Hive.UserConfig() / "kelbraxo" / "registry.reg";
-}
-
-void PutHive(const TTempHive& Hive, const std::string& Text)
-{
-    fs::create_directories(UserHive(Hive).parent_path());
-    TTempDir Scratch;
-    fs::copy_file(Scratch.WriteFile("hive", Text), UserHive(Hive), fs::copy_options::overwrite_existing);
-}
-
 size_t DamagedCopies(const TTempHive& Hive)
 {
     size_t Count = 0;
-    for (const auto& Entry : fs::directory_iterator(UserHive(Hive).parent_path()))
+    for (const auto& Entry : fs::directory_iterator(Hive.UserHiveFile().parent_path()))
         Count += Entry.path().filename().string().starts_with("registry.reg.damaged-");
     return Count;
 }
@@ -111,7 +99,7 @@ TEST(RegistryHiveGuard, AHiveBeyondOneMebibyteIsDamaged)
         TTempHive Hive;
         const std::string Text = HiveOfSize(Case.Size);
         ASSERT_EQ(Text.size(), Case.Size);
-        PutHive(Hive, Text);
+        Hive.WriteUserHive(Text);
         const auto Kept = Case.Accepted ? std::optional<int32_t>(7) : std::nullopt;
         EXPECT_EQ(ReadOne(u"Kept"), Kept);
         EXPECT_EQ(WriteOne(u"After", 1), Case.WriteFits);
@@ -119,7 +107,7 @@ TEST(RegistryHiveGuard, AHiveBeyondOneMebibyteIsDamaged)
         EXPECT_EQ(ReadOne(u"Kept"), Kept);
         EXPECT_EQ(DamagedCopies(Hive), Case.Accepted ? 0u : 1u);
         if (!Case.WriteFits) {
-            EXPECT_EQ(ReadFileBytes(UserHive(Hive)), Text);
+            EXPECT_EQ(ReadFileBytes(Hive.UserHiveFile()), Text);
         }
     }
 }
@@ -140,8 +128,8 @@ TEST(RegistryHiveGuard, AReadOnlyHiveIsReadButNotWritten)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Label);
         TTempHive Hive;
-        PutHive(Hive, Case.Text);
-        ASSERT_EQ(::chmod(UserHive(Hive).c_str(), Case.Mode), 0);
+        Hive.WriteUserHive(Case.Text);
+        ASSERT_EQ(::chmod(Hive.UserHiveFile().c_str(), Case.Mode), 0);
         const bool Valid = Case.Text.starts_with("Windows");
         EXPECT_EQ(ReadOne(u"Kept"), Valid ? std::optional<int32_t>(7) : std::nullopt);
         EXPECT_FALSE(WriteOne(u"Kept", 8));
@@ -150,13 +138,13 @@ TEST(RegistryHiveGuard, AReadOnlyHiveIsReadButNotWritten)
         struct stat Info
         {
         };
-        ASSERT_EQ(::stat(UserHive(Hive).c_str(), &Info), 0);
+        ASSERT_EQ(::stat(Hive.UserHiveFile().c_str(), &Info), 0);
         EXPECT_EQ(Info.st_mode & 07777, Case.Mode);
-        EXPECT_EQ(ReadFileBytes(UserHive(Hive)), Case.Text);
+        EXPECT_EQ(ReadFileBytes(Hive.UserHiveFile()), Case.Text);
         EXPECT_EQ(DamagedCopies(Hive), 0u);
 
         // Made writable again, it is written again.
-        ASSERT_EQ(::chmod(UserHive(Hive).c_str(), 0600), 0);
+        ASSERT_EQ(::chmod(Hive.UserHiveFile().c_str(), 0600), 0);
         EXPECT_TRUE(WriteOne(u"New", 1));
         EXPECT_EQ(ReadOne(u"New"), 1);
     }
@@ -168,7 +156,7 @@ TEST(RegistryHiveGuard, ALockHeldElsewhereMakesAWriteGiveUp)
 {
     TTempHive Hive;
     ASSERT_TRUE(WriteOne(u"Before", 1));
-    TFileDescriptor Lock(::open((UserHive(Hive).string() + ".lock").c_str(), O_RDWR | O_CLOEXEC));
+    TFileDescriptor Lock(::open((Hive.UserHiveFile().string() + ".lock").c_str(), O_RDWR | O_CLOEXEC));
     ASSERT_TRUE(Lock.Valid());
     ASSERT_EQ(::flock(Lock.Get(), LOCK_EX), 0);
 
@@ -197,16 +185,16 @@ TEST(RegistryHiveGuard, ChangesByOtherProcessesAreSeen)
 
     {
         // In place, same inode, another size.
-        std::ofstream Edit(UserHive(Hive), std::ios::binary | std::ios::trunc);
+        std::ofstream Edit(Hive.UserHiveFile(), std::ios::binary | std::ios::trunc);
         Edit << Header << "\"Edited\"=dword:00000005\n";
     }
     EXPECT_EQ(ReadOne(u"Edited"), 5);
     EXPECT_EQ(ReadOne(u"Mine"), std::nullopt);
 
-    fs::remove(UserHive(Hive));
+    fs::remove(Hive.UserHiveFile());
     EXPECT_EQ(ReadOne(u"Edited"), std::nullopt);
 
-    PutHive(Hive, "damaged");
+    Hive.WriteUserHive("damaged");
     EXPECT_EQ(ReadOne(u"Edited"), std::nullopt);
     ASSERT_TRUE(WriteOne(u"Mine", 4));
     EXPECT_EQ(DamagedCopies(Hive), 1u);

@@ -10,11 +10,6 @@ namespace {
 
 const String AppKey = u"Software\\Brelmacore\\Kelbraxo\\1.0";
 
-std::filesystem::path UserHive(const TTempHive& Hive)
-{
-    return Hive.UserConfig() / "kelbraxo" / "registry.reg";
-}
-
 // Writes through one accessor and checks through a fresh one, so the value really went through the file.
 void WriteValue(const std::function<void(TRegistry&)>& Write, const String& Key = AppKey)
 {
@@ -130,7 +125,7 @@ TEST(Registry, ValueNamesIgnoreCase)
     TRegistry Registry(KEY_READ);
     ASSERT_TRUE(Registry.OpenKey(AppKey, false));
     EXPECT_EQ(Registry.ReadInteger(u"deleteafterencrypt"), 0);
-    EXPECT_NE(ReadFileBytes(UserHive(Hive)).find("\"DeleteAfterEncrypt\"=dword:00000000"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(Hive.UserHiveFile()).find("\"DeleteAfterEncrypt\"=dword:00000000"), std::string::npos);
 }
 
 TEST(Registry, AnyCharactersInNamesAndTextReadBackExactly)
@@ -225,7 +220,7 @@ TEST(Registry, CloseKeyReportsWritesThatDidNotReachTheHive)
     ASSERT_TRUE(Registry.OpenKey(AppKey, false));
     Registry.WriteInteger(u"A", 2);
     // A folder in the lock file's place cannot be opened for writing, not even by root.
-    const std::filesystem::path Lock = UserHive(Hive).string() + ".lock";
+    const std::filesystem::path Lock = Hive.UserHiveFile().string() + ".lock";
     std::filesystem::remove(Lock);
     std::filesystem::create_directory(Lock);
     EXPECT_FALSE(Registry.CloseKey());

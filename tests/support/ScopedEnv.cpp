@@ -30,3 +30,11 @@ TTempHive::TTempHive()
       FMachineEnv("XDG_CONFIG_DIRS", MakeDir(FDir.Path() / "machine").string())
 {
 }
+
+void TTempHive::WriteUserHive(const std::string& Text) const
+{
+    std::filesystem::create_directories(UserHiveFile().parent_path());
+    TTempDir Scratch;
+    std::filesystem::copy_file(Scratch.WriteFile("hive", Text), UserHiveFile(),
+                               std::filesystem::copy_options::overwrite_existing);
+}

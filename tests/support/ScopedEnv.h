@@ -30,6 +30,10 @@ public:
 
     std::filesystem::path UserConfig() const { return FDir / "user"; }
     std::filesystem::path MachineConfig() const { return FDir / "machine"; }
+    // The user's hive file.
+    std::filesystem::path UserHiveFile() const { return UserConfig() / "kelbraxo" / "registry.reg"; }
+    // Puts Text in the user's hive file, making its folder when missing.
+    void WriteUserHive(const std::string& Text) const;
 
 private:
     TTempDir FDir;

@@ -144,12 +144,6 @@ bool TRegistry::OpenKey(const String& Path, bool CanCreate)
     return true;
 }
 
-bool TRegistry::OpenKeyReadOnly(const String& Path)
-{
-    FAccess = KEY_READ;
-    return OpenKey(Path, false);
-}
-
 bool TRegistry::KeyExists(const String& Path)
 {
     const String Full = ResolvePath(CurrentPath(), FKeyOpen, Path);

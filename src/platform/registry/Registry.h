@@ -55,16 +55,13 @@ public:
 
     HKEY RootKey() const { return FRootKey; }
     void SetRootKey(HKEY Root);
-    uint32_t Access() const { return FAccess; }
 
     // Path: backslash-separated, case-insensitive; a leading backslash or no open key means "from the root".
     // With CanCreate the key and any missing parents are created; false when that is not allowed or fails.
     [[nodiscard]] bool OpenKey(const String& Path, bool CanCreate);
-    [[nodiscard]] bool OpenKeyReadOnly(const String& Path);
     bool KeyExists(const String& Path);
     // Path of the open key as created (without root); empty at the root.
     String CurrentPath() const;
-    bool HasCurrentKey() const { return FKeyOpen; }
 
     bool ValueExists(const String& Name) const;
     TRegDataType GetDataType(const String& Name) const;

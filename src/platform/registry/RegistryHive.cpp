@@ -41,11 +41,6 @@ String THive::NormalizePath(const String& Path)
     return Out;
 }
 
-String THive::Fold(const String& Text)
-{
-    return FoldCase(Text);
-}
-
 std::optional<size_t> THive::FindChild(size_t Parent, const String& Folded) const
 {
     const auto Found = FIndex.find({Parent, Folded});
@@ -58,7 +53,7 @@ const TRegKey* THive::FindKey(const String& Path) const
 {
     size_t Current = 0;
     const bool Found = ForEachSegment(Path, [&](const String& Segment) {
-        const auto Child = FindChild(Current, Fold(Segment));
+        const auto Child = FindChild(Current, FoldCase(Segment));
         if (Child)
             Current = *Child;
         return Child.has_value();
@@ -77,7 +72,7 @@ TRegKey* THive::CreateKey(const String& Path)
     const bool Created = ForEachSegment(Path, [&](const String& Segment) {
         if (Segment.size() > MaxKeyNameLength || !IsValidSegment(Segment))
             return false;
-        String Folded = Fold(Segment);
+        String Folded = FoldCase(Segment);
         if (const auto Child = FindChild(Current, Folded)) {
             Current = *Child;
             return true;
@@ -109,13 +104,13 @@ String THive::KeyPath(const TRegKey& Key) const
 
 const TRegValue* THive::FindValue(const TRegKey& Key, const String& Name)
 {
-    const auto Found = Key.ValueIndex.find(Fold(Name));
+    const auto Found = Key.ValueIndex.find(FoldCase(Name));
     return Found == Key.ValueIndex.end() ? nullptr : &Key.Values[Found->second];
 }
 
 void THive::SetValue(TRegKey& Key, const String& Name, uint32_t Type, std::vector<uint8_t> Data)
 {
-    const auto [Place, New] = Key.ValueIndex.emplace(Fold(Name), Key.Values.size());
+    const auto [Place, New] = Key.ValueIndex.emplace(FoldCase(Name), Key.Values.size());
     if (!New) {
         Key.Values[Place->second].Type = Type;
         Key.Values[Place->second].Data = std::move(Data);

@@ -42,8 +42,6 @@ public:
 
     // Drops empty segments, so "\Options", "Options\" and "Options" name the same key.
     static String NormalizePath(const String& Path);
-    // Case-insensitive form used for comparing key paths and value names.
-    static String Fold(const String& Text);
 
     const TRegKey* FindKey(const String& Path) const;
     TRegKey* FindKey(const String& Path);

@@ -3,6 +3,7 @@
 #include "platform/registry/RegistryValueText.h"
 #include "util/LittleEndian.h"
 #include "util/Unicode.h"
+#include "util/Utils.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ std::optional<THive> ParseHive(std::string_view Bytes, std::string_view RootName
     if (!Text)
         return std::nullopt;
     THive Hive;
-    const String Root = THive::Fold(Ascii(RootName));
+    const String Root = FoldCase(Ascii(RootName));
     const auto Lines = SplitLines(*Text);
     bool SeenHeader = false;
     TRegKey* Current = nullptr;
@@ -82,7 +83,7 @@ std::optional<THive> ParseHive(std::string_view Bytes, std::string_view RootName
                 return std::nullopt;
             const String Section(Line.substr(1, Line.size() - 2));
             const size_t Slash = Section.find(u'\\');
-            if (THive::Fold(Section.substr(0, Slash)) != Root)
+            if (FoldCase(Section.substr(0, Slash)) != Root)
                 return std::nullopt;
             Current = Hive.CreateKey(Slash == String::npos ? String() : Section.substr(Slash + 1));
             if (!Current)

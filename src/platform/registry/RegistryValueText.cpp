@@ -5,31 +5,11 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryHive.h"
 #include "util/LittleEndian.h"
+#include "util/Unicode.h"
 
 namespace {
 
 constexpr size_t HexLineWidth = 76;
-
-bool IsHighSurrogate(char16_t C)
-{
-    return C >= 0xD800 && C <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t C)
-{
-    return C >= 0xDC00 && C <= 0xDFFF;
-}
-
-// True at I when Text[I] is half of a surrogate pair that is not complete.
-bool IsLoneSurrogate(const String& Text, size_t I)
-{
-    const char16_t C = Text[I];
-    if (IsHighSurrogate(C))
-        return I + 1 >= Text.size() || !IsLowSurrogate(Text[I + 1]);
-    if (IsLowSurrogate(C))
-        return I == 0 || !IsHighSurrogate(Text[I - 1]);
-    return false;
-}
 
 bool IsControl(char16_t C)
 {
