@@ -33,6 +33,7 @@
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "crypto/ContainerFormat.h"
 #include "formmanager/FormManager.h"
 #include "platform/files/FileSystem.h"
 #include "ui_VYKMain.h"
@@ -373,7 +374,7 @@ void TMainForm::OpenContainer(const String& Path)
     }
     TOpenGuard Guard(*this);
 
-    const String Candidate = ChangeFileExt(Path, ContainerExt);
+    const String Candidate = ContainerPathFor(Path);
     if (Path.empty() || !FileExists(PathFromString(Candidate))) {
         return;
     }

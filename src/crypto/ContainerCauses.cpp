@@ -4,8 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "crypto/ContainerKey.h"
-#include "crypto/Format2.h"
+#include "crypto/ContainerFormat.h"
 #include "platform/files/FileStream.h"
 #include "util/LittleEndian.h"
 
@@ -81,35 +80,36 @@ bool SourceChanged(const TFileStatus& Now, const TFileReport& Read)
 
 TFileCause ExamineHeader(TFileStream& Source, int64_t& StatedSize)
 {
-    uint8_t Header[ContainerHeaderSize] = {};
-    const int64_t Got = Source.Read(Header, ContainerHeaderSize);
+    using namespace Format1;
+    uint8_t Header[HeaderSize] = {};
+    const int64_t Got = Source.Read(Header, HeaderSize);
     Source.SetPosition(0);
     StatedSize = 0;
     // The same order as the reader's own tests: magic, tag, size.
-    if (Got < 3)
+    if (Got < TagOffset)
         return fcTooShort;
-    if (std::memcmp(Header, "VYK", 3) != 0)
+    if (std::memcmp(Header, Magic, sizeof Magic) != 0)
         return fcBadMagic;
-    if (Got < 7)
+    if (Got < PlainSizeOffset)
         return fcTooShort;
-    if (std::memcmp(Header + 3, "\x54\x59\x6F\x00", 4) != 0)
+    if (std::memcmp(Header + TagOffset, Tag, sizeof Tag) != 0)
         return fcBadTag;
-    if (Got < ContainerHeaderSize)
+    if (Got < HeaderSize)
         return fcTooShort;
-    StatedSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(Header + 7));
+    StatedSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(Header + PlainSizeOffset));
     return StatedSize < 0 ? fcNegativeSize : fcNone;
 }
 
 bool StartsAsContainer(TFileStream& File)
 {
-    uint8_t Start[7] = {};
+    uint8_t Start[ContainerMarkSize] = {};
     const int64_t Got = File.Read(Start, sizeof Start);
     File.SetPosition(0);
-    if (Got != sizeof Start)
+    if (Got != sizeof Start || std::memcmp(Start, Format1::Magic, sizeof Format1::Magic) != 0)
         return false;
-    return std::memcmp(Start, "VYK\x54\x59\x6F\x00", sizeof Start) == 0 ||
-           (std::memcmp(Start, Format2::Magic, sizeof Format2::Magic) == 0 &&
-            std::memcmp(Start + Format2::TagOffset, Format2::Tag, sizeof Format2::Tag) == 0);
+    const uint8_t* Tag = Start + Format1::TagOffset;
+    return std::memcmp(Tag, Format1::Tag, sizeof Format1::Tag) == 0 ||
+           std::memcmp(Tag, Format2::Tag, sizeof Format2::Tag) == 0;
 }
 
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)

@@ -7,7 +7,7 @@
 
 #include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
-#include "crypto/ContainerKey.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/ContainerWrite.h"
 #include "crypto/Format2File.h"
 #include "platform/files/AtomicFile.h"
@@ -90,7 +90,7 @@ TFileCause EncryptFailureCause(int64_t Result, TFileCause Known, TFileStream& Wr
         return fcSourceShrank;
     if (Known != fcNone)
         return Known;
-    if (Result == vykErrException && Report.SourceSize > ContainerBodyLimit)
+    if (Result == vykErrException && Report.SourceSize > Format1::BodyLimit)
         return fcTooLarge;
     return Result == vykErrTransform ? fcAborted : fcIoError;
 }
@@ -207,7 +207,7 @@ TFileCause DecryptFailureCause(int64_t Result, TFileCause HeaderCause, int64_t B
         return fcEmpty;
     if (Result == vykErrTransform)
         return fcBodyNotBlocks;
-    return BodyInFile > ContainerBodyLimit ? fcTooLarge : fcIoError;
+    return BodyInFile > Format1::BodyLimit ? fcTooLarge : fcIoError;
 }
 
 // What becomes of a decryption that passed every check: the plain stream and the plain size.
@@ -220,12 +220,12 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         TFileStream Source(Container, fmOpenRead);
         int64_t Stated = 0;
         const TFileCause HeaderCause = ExamineHeader(Source, Stated);
-        const int64_t BodyInFile = Source.GetSize() - ContainerHeaderSize;
+        const int64_t BodyInFile = Source.GetSize() - Format1::HeaderSize;
         TWipedPlain Plain;
         // Room for the whole body up front, so that growing never holds two copies of the text, and a
         // lack of memory shows before any work. A body beyond the limit is refused later, after the
         // header was checked, so it must not fail here first.
-        if (HeaderCause == fcNone && BodyInFile > 0 && BodyInFile <= ContainerBodyLimit)
+        if (HeaderCause == fcNone && BodyInFile > 0 && BodyInFile <= Format1::BodyLimit)
             Plain.Stream().SetCapacity(BodyInFile);
         const TNarrowPassword Narrow(Password);
         const int64_t Result = DecryptFromContainer(Source, Narrow.Text(), Plain.Stream(), Progress);

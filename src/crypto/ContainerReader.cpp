@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "crypto/ContainerCauses.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/ContainerKey.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
@@ -60,7 +61,7 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
         int64_t Stated = 0;
         if (const TFileCause HeaderCause = ExamineHeader(*FSource, Stated); HeaderCause != fcNone)
             return Report.Cause = HeaderCause;
-        const int64_t BodyInFile = FSource->GetSize() - ContainerHeaderSize;
+        const int64_t BodyInFile = FSource->GetSize() - Format1::HeaderSize;
         // The order of the whole-file decryption: blocks, then an empty text, then a cut body.
         if (BodyInFile % 16 != 0)
             return Report.Cause = fcBodyNotBlocks;
@@ -103,7 +104,7 @@ TFileCause TContainerReader::CheckLastBlock()
     if (Used == 0)
         return fcNone;
     uint8_t* Block = FBuffer.get();
-    FSource->SetPosition(ContainerHeaderSize + FBodySize - 16);
+    FSource->SetPosition(Format1::HeaderSize + FBodySize - 16);
     if (FSource->Read(Block, 16) != 16)
         return fcIoError;
     Decrypt(Block, 16);
@@ -117,7 +118,7 @@ void TContainerReader::Rewind()
     FDone = 0;
     FFailed = false;
     if (FSource)
-        FSource->SetPosition(ContainerHeaderSize);
+        FSource->SetPosition(Format1::HeaderSize);
 }
 
 bool TContainerReader::Next(std::span<const uint8_t>& Piece)
@@ -129,7 +130,7 @@ bool TContainerReader::Next(std::span<const uint8_t>& Piece)
     const int64_t Wanted = std::min(PieceSize, FBodySize - FDone);
     int64_t Got = 0;
     try {
-        FSource->SetPosition(ContainerHeaderSize + FDone);
+        FSource->SetPosition(Format1::HeaderSize + FDone);
         Got = FSource->Read(FBuffer.get(), Wanted);
     } catch (const EStreamError&) {
         Got = -1;

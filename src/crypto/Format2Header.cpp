@@ -7,8 +7,8 @@
 
 bool IsFormat2Header(const uint8_t* Head, std::size_t Size)
 {
-    return Size >= Format2::VersionOffset && std::memcmp(Head, Format2::Magic, 3) == 0 &&
-           std::memcmp(Head + Format2::TagOffset, Format2::Tag, 4) == 0;
+    return Size >= ContainerMarkSize && std::memcmp(Head, Format2::Magic, sizeof Format2::Magic) == 0 &&
+           std::memcmp(Head + Format2::TagOffset, Format2::Tag, sizeof Format2::Tag) == 0;
 }
 
 bool Format2ParamsAllowed(const TFormat2Params& Params)
@@ -29,13 +29,13 @@ void Checksum(const uint8_t* Bytes, uint8_t* Out)
 TFileCause TFormat2Header::Parse(const uint8_t* Bytes, std::size_t Size, TFormat2Header& Header)
 {
     using namespace Format2;
-    if (Size < 3)
+    if (Size < sizeof Magic)
         return fcTooShort;
-    if (std::memcmp(Bytes, Magic, 3) != 0)
+    if (std::memcmp(Bytes, Magic, sizeof Magic) != 0)
         return fcBadMagic;
-    if (Size < VersionOffset)
+    if (Size < ContainerMarkSize)
         return fcTooShort;
-    if (std::memcmp(Bytes + TagOffset, Tag, 4) != 0)
+    if (std::memcmp(Bytes + TagOffset, Tag, sizeof Tag) != 0)
         return fcBadTag;
     if (Size < VersionOffset + 1)
         return fcTooShort;
@@ -63,8 +63,8 @@ TFileCause TFormat2Header::Parse(const uint8_t* Bytes, std::size_t Size, TFormat
 void TFormat2Header::Store(uint8_t* Bytes) const
 {
     using namespace Format2;
-    std::memcpy(Bytes, Magic, 3);
-    std::memcpy(Bytes + TagOffset, Tag, 4);
+    std::memcpy(Bytes, Magic, sizeof Magic);
+    std::memcpy(Bytes + TagOffset, Tag, sizeof Tag);
     Bytes[VersionOffset] = Version;
     StoreLittleEndian(Bytes + OpsLimitOffset, Params.OpsLimit);
     StoreLittleEndian(Bytes + MemLimitOffset, Params.MemLimit);
