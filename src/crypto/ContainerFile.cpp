@@ -55,19 +55,6 @@ private:
     int64_t FHighWater = 0;
 };
 
-int64_t Refuse(TFileReport& Report, TFileCause Cause, int64_t Result, TFileRole Role = frSource)
-{
-    Report.Cause = Cause;
-    Report.Role = Role;
-    return Result;
-}
-
-// A folder is no file at all, as the existence test sees it; anything else that is there failed to open.
-int64_t NotRegularResult(const TFileStatus& Found)
-{
-    return Found.Kind == fkFolder ? vykErrNoSource : vykErrException;
-}
-
 void NoteSourceAsRead(const TFileStatus& Read, TFileReport& Report)
 {
     Report.SourceIdentity = Read.Identity;
@@ -150,10 +137,7 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
             Report.Cause = fcSourceChanged;
         return Result;
     } catch (const EFOpenError& Error) {
-        TFileKind Kind = fkMissing;
-        Refuse(Report, OpenFailureCause(Error, Kind), vykErrException, Stage);
-        Report.FoundKind = Kind;
-        return vykErrException;
+        return OpenFailed(Error, Stage, Report);
     } catch (const std::bad_alloc&) {
         return Refuse(Report, fcNoMemory, vykErrException, Stage);
     } catch (...) {
@@ -241,10 +225,7 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         Take(Plain.Stream(), Result);
         return Result;
     } catch (const EFOpenError& Error) {
-        TFileKind Kind = fkMissing;
-        Refuse(Report, OpenFailureCause(Error, Kind), vykErrException);
-        Report.FoundKind = Kind;
-        return vykErrException;
+        return OpenFailed(Error, frSource, Report);
     } catch (const std::bad_alloc&) {
         return Refuse(Report, fcNoMemory, vykErrException);
     } catch (...) {
@@ -276,11 +257,8 @@ int64_t EncryptFileWith(const String& SourcePath, const String& TargetPath, cons
     Report = TFileReport();
     const std::filesystem::path Source = PathFromString(SourcePath);
     const std::filesystem::path Target = PathFromString(TargetPath);
-    const TFileStatus SourceFound = GetFileStatus(Source);
-    if (SourceFound.Kind == fkMissing || SourceFound.ErrorCode == ENOTDIR)
-        return Refuse(Report, fcNotFound, vykErrNoSource);
-    if (RefuseIrregular(SourceFound, frSource, Report))
-        return NotRegularResult(SourceFound);
+    if (const auto Refused = RefuseSource(GetFileStatus(Source), Report))
+        return *Refused;
     const TFileStatus TargetFound = GetFileStatus(Target);
     // A link is followed only to a container: it must never replace some other file, here or elsewhere.
     const bool TargetIsLink = GetFileStatus(Target, false).Kind == fkLink;
@@ -303,11 +281,8 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
 {
     Report = TFileReport();
     const std::filesystem::path Container = PathFromString(Path);
-    const TFileStatus Found = GetFileStatus(Container);
-    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
-        return Refuse(Report, fcNotFound, vykErrNoSource);
-    if (RefuseIrregular(Found, frSource, Report))
-        return NotRegularResult(Found);
+    if (const auto Refused = RefuseSource(GetFileStatus(Container), Report))
+        return *Refused;
     if (IsFormat2File(Container))
         return DecryptContainer2(Container, Password, Take, Progress, Report);
     return DecryptOpenFile(Container, Password, Take, Progress, Report, Options);

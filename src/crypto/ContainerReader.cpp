@@ -4,7 +4,6 @@
 #include "crypto/ContainerReader.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "crypto/ContainerCauses.h"
 #include "crypto/ContainerFormat.h"
@@ -51,10 +50,7 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
     Report = TFileReport();
     FSource.reset();
     const std::filesystem::path Container = PathFromString(Path);
-    const TFileStatus Found = GetFileStatus(Container);
-    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
-        return Report.Cause = fcNotFound;
-    if (RefuseIrregular(Found, frSource, Report))
+    if (RefuseSource(GetFileStatus(Container), Report))
         return Report.Cause;
     try {
         FSource = std::make_unique<TFileStream>(Container, fmOpenRead);
@@ -88,9 +84,7 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
         return Report.Cause;
     } catch (const EFOpenError& Error) {
         FSource.reset();
-        TFileKind Kind = fkMissing;
-        Report.Cause = OpenFailureCause(Error, Kind);
-        Report.FoundKind = Kind;
+        OpenFailed(Error, frSource, Report);
         return Report.Cause;
     } catch (const EStreamError&) {
         FSource.reset();

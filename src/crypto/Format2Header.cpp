@@ -2,13 +2,13 @@
 
 #include <sodium.h>
 
+#include "crypto/ContainerCauses.h"
 #include "crypto/Format2.h"
 #include "util/LittleEndian.h"
 
 bool IsFormat2Header(const uint8_t* Head, std::size_t Size)
 {
-    return Size >= ContainerMarkSize && std::memcmp(Head, Format2::Magic, sizeof Format2::Magic) == 0 &&
-           std::memcmp(Head + Format2::TagOffset, Format2::Tag, sizeof Format2::Tag) == 0;
+    return ExamineMark(Head, Size, Format2::Tag) == fcNone;
 }
 
 bool Format2ParamsAllowed(const TFormat2Params& Params)
@@ -29,14 +29,8 @@ void Checksum(const uint8_t* Bytes, uint8_t* Out)
 TFileCause TFormat2Header::Parse(const uint8_t* Bytes, std::size_t Size, TFormat2Header& Header)
 {
     using namespace Format2;
-    if (Size < sizeof Magic)
-        return fcTooShort;
-    if (std::memcmp(Bytes, Magic, sizeof Magic) != 0)
-        return fcBadMagic;
-    if (Size < ContainerMarkSize)
-        return fcTooShort;
-    if (std::memcmp(Bytes + TagOffset, Tag, sizeof Tag) != 0)
-        return fcBadTag;
+    if (const TFileCause Cause = ExamineMark(Bytes, Size, Tag); Cause != fcNone)
+        return Cause;
     if (Size < VersionOffset + 1)
         return fcTooShort;
     // A later version may lay out its header otherwise: nothing past this byte is read.
