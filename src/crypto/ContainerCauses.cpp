@@ -141,7 +141,7 @@ bool StartsAsContainer(TFileStream& File)
 
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)
 {
-    const int64_t FillEnd = (PlainSize + 15) / 16 * 16;
+    const int64_t FillEnd = Format1::BodySize(PlainSize);
     if (PlainSize <= 0 || PlainSize % 16 == 0 || FillEnd != BodyBytes)
         return true;
     const uint8_t* Fill = Body + PlainSize;

@@ -178,7 +178,7 @@ TFileCause CheckDecryptedBody(const uint8_t* Body, int64_t Decrypted, int64_t Bo
     // A fill this long decrypts to zeros under a wrong password once in 2^32 tries at most; a shorter
     // one proves too little to spare a later encryption the second typing of the password.
     constexpr int64_t ProvingFill = 4;
-    const int64_t Fill = (Stated + 15) / 16 * 16 - Stated;
+    const int64_t Fill = Format1::BodySize(Stated) - Stated;
     Report.PasswordChecked = Fill >= ProvingFill && Stated + Fill == BodyInFile;
     return fcNone;
 }

@@ -30,6 +30,12 @@ constexpr int64_t TagOffset = 3;
 constexpr int64_t PlainSizeOffset = 7; // int64: plain bytes in the body
 constexpr int64_t HeaderSize = 15;
 
+// The body of a text of PlainSize bytes: whole 16-byte blocks, the last one zero-filled.
+constexpr int64_t BodySize(int64_t PlainSize)
+{
+    return (PlainSize + 15) / 16 * 16;
+}
+
 // The largest body that the block transform takes (its count is a signed 32-bit number), in whole
 // blocks: 2^31 - 16 bytes. Encryption refuses a text beyond it, whose zero-filled body would be a block
 // too long to decrypt, and decryption refuses a body beyond it; the one limit keeps the two in step.

@@ -13,15 +13,6 @@
 #include "platform/memory/SecureWipe.h"
 #include "util/AnsiCodePage.h"
 
-namespace {
-
-int64_t WholeBlocks(int64_t Bytes)
-{
-    return (Bytes + 15) / 16 * 16;
-}
-
-} // namespace
-
 TContainerReader::TContainerReader() = default;
 
 TContainerReader::~TContainerReader()
@@ -68,7 +59,7 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
         if (Stated > BodyInFile)
             return Report.Cause = fcIncomplete;
         FPlainSize = Stated;
-        FBodySize = WholeBlocks(Stated);
+        FBodySize = Format1::BodySize(Stated);
         {
             AnsiString Narrow = StringToAnsi(Password);
             TAesKey128 Key = ContainerKey(Narrow);
