@@ -1,13 +1,13 @@
 #include "app/FileCauseText.h"
 
 #include <QCoreApplication>
-#include <array>
+#include <iterator>
 #include <utility>
 
 namespace {
 
-// One row per cause, in the order of the enumeration; the check below keeps the two together.
-constexpr std::array<std::pair<TFileCause, const char*>, 34> CauseTexts{{
+// One row per cause, in the order of the enumeration; the checks below keep the two together.
+constexpr std::pair<TFileCause, const char*> CauseTexts[] = {
     {fcNone, "Kein Fehler."},
     {fcNotFound, "Die Datei wurde nicht gefunden."},
     {fcNotRegular, "Das ist keine gewöhnliche Datei, sondern ein Ordner, ein Gerät oder eine Verknüpfung darauf."},
@@ -43,26 +43,27 @@ constexpr std::array<std::pair<TFileCause, const char*>, 34> CauseTexts{{
     {fcChunkDamaged, "Die VYK-Datei ist beschädigt oder wurde verändert."},
     {fcTruncated, "Die VYK-Datei ist abgeschnitten: ihr Ende fehlt."},
     {fcTrailingData, "Hinter dem Ende der VYK-Datei stehen weitere Daten."},
-}};
+};
+static_assert(std::size(CauseTexts) == static_cast<size_t>(fcCauseCount), "every cause has its text");
 
 constexpr bool InEnumerationOrder()
 {
-    for (size_t I = 0; I < CauseTexts.size(); ++I) {
+    for (size_t I = 0; I < std::size(CauseTexts); ++I) {
         if (CauseTexts[I].first != static_cast<TFileCause>(I)) {
             return false;
         }
     }
-    return CauseTexts.back().first == fcTrailingData;
+    return true;
 }
-static_assert(InEnumerationOrder(), "every cause has its text, in the order of the enumeration");
+static_assert(InEnumerationOrder(), "the texts stand in the order of the enumeration");
 
 } // namespace
 
 QString FileCauseText(TFileCause Cause)
 {
     const auto Index = static_cast<size_t>(Cause);
-    return Index < CauseTexts.size() ? QString::fromUtf8(CauseTexts[Index].second)
-                                     : QStringLiteral("Unbekannter Fehler.");
+    return Index < std::size(CauseTexts) ? QString::fromUtf8(CauseTexts[Index].second)
+                                         : QStringLiteral("Unbekannter Fehler.");
 }
 
 QString DecryptionCauseText(TFileCause Cause)

@@ -35,6 +35,7 @@
 #include "app/WindowArrange.h"
 #include "app/WorkAside.h"
 #include "crypto/Container.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/Format2Keys.h"
 #include "formmanager/FormManager.h"
 #include "platform/desktop/QtString.h"
@@ -388,7 +389,7 @@ void TMainForm::OpenContainer(const String& Path)
     }
     TOpenGuard Guard(*this);
 
-    const String Candidate = ChangeFileExt(Path, ContainerExt);
+    const String Candidate = ContainerPathFor(Path);
     if (Path.empty() || !FileExists(PathFromString(Candidate))) {
         return;
     }

@@ -120,9 +120,6 @@ private:
         TMainForm& FForm;
     };
 
-    // A container's name: the text's name with this extension.
-    static inline const String ContainerExt{u".vyk"};
-
     std::unique_ptr<Ui::TMainForm> FUi;
     QButtonGroup* FPageButtons = nullptr;
     QFileDialog* FOpenDialog1 = nullptr;

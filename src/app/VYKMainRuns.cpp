@@ -26,6 +26,7 @@
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/Format2File.h"
 #include "platform/desktop/QtString.h"
 #include "platform/keystate/KeyState.h"
@@ -137,7 +138,7 @@ void TMainForm::EncryptFiles(const QStringList& Files)
 
 void TMainForm::EncryptJob()
 {
-    const String Target = ChangeFileExt(OpenFileName1, ContainerExt);
+    const String Target = ContainerPathFor(OpenFileName1);
     TFileReport Report;
     int64_t Result = 0;
     if (FTargets != nullptr && !FTargets->Claim(Target)) {
@@ -220,7 +221,7 @@ QStringList TMainForm::DroppedForPage(const QMimeData* Data, int Page) const
     if (Page == 0) {
         return DroppedFiles(Data, QStringLiteral(".txt"));
     }
-    const QStringList Containers = DroppedFiles(Data, QStringLiteral(".vyk"));
+    const QStringList Containers = DroppedFiles(Data, QString::fromLatin1(ContainerExtension));
     return Containers.size() == 1 && Data->urls().size() == 1 ? Containers : QStringList();
 }
 

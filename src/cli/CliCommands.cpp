@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "cli/CliFormat2.h"
-#include "cli/ContainerPath.h"
 #include "cli/DecryptStream.h"
 #include "cli/FailureReason.h"
 #include "cli/ProgressLine.h"
 #include "crypto/Container.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/ContainerReader.h"
 #include "crypto/Format2File.h"
 #include "platform/files/FileSystem.h"

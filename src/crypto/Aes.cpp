@@ -1,3 +1,10 @@
+// Table-driven AES-128: one 256-word round table per direction, rotated for each column, in plain C++
+// that runs on any processor. Where the processor has AES instructions the stream loops take those
+// instead (AesHardware.cpp), and the tests hold both to the same answers. Lookups indexed by key and
+// text can leak through cache timing to a program on the same machine; that is acceptable for this
+// cipher's one use, the original format, whose key is the unstretched password and which claims no
+// protection against a determined attacker. The second format uses libsodium's constant-time ciphers.
+
 #include "crypto/Aes.h"
 
 #include <bit>
@@ -158,4 +165,29 @@ void AesDecryptBlock(const TAesBlock& Input, const TAesKeySchedule& Schedule, TA
     StoreWord(Output.data() + 4, T1);
     StoreWord(Output.data() + 8, T2);
     StoreWord(Output.data() + 12, T3);
+}
+
+namespace {
+
+template <void (*Transform)(const TAesBlock&, const TAesKeySchedule&, TAesBlock&)>
+void TransformEachBlock(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count)
+{
+    TAesBlock Block;
+    for (size_t Index = 0; Index < Count; ++Index) {
+        std::memcpy(Block.data(), Input + 16 * Index, 16);
+        Transform(Block, Schedule, Block);
+        std::memcpy(Output + 16 * Index, Block.data(), 16);
+    }
+}
+
+} // namespace
+
+void AesEncryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count)
+{
+    TransformEachBlock<AesEncryptBlock>(Input, Schedule, Output, Count);
+}
+
+void AesDecryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count)
+{
+    TransformEachBlock<AesDecryptBlock>(Input, Schedule, Output, Count);
 }

@@ -1,7 +1,6 @@
 #include "crypto/Aes.h"
 
 #include <atomic>
-#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -13,26 +12,6 @@ namespace {
 std::atomic<bool> HardwareAllowed{true};
 
 } // namespace
-
-void AesEncryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count)
-{
-    TAesBlock Block;
-    for (size_t Index = 0; Index < Count; ++Index) {
-        std::memcpy(Block.data(), Input + 16 * Index, 16);
-        AesEncryptBlock(Block, Schedule, Block);
-        std::memcpy(Output + 16 * Index, Block.data(), 16);
-    }
-}
-
-void AesDecryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count)
-{
-    TAesBlock Block;
-    for (size_t Index = 0; Index < Count; ++Index) {
-        std::memcpy(Block.data(), Input + 16 * Index, 16);
-        AesDecryptBlock(Block, Schedule, Block);
-        std::memcpy(Output + 16 * Index, Block.data(), 16);
-    }
-}
 
 void AesAllowHardware(bool Allow)
 {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "crypto/Aes.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/ContainerKey.h"
 #include "platform/memory/SecureWipe.h"
 #include "util/LittleEndian.h"
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr char Magic[3] = {'V', 'Y', 'K'};
-constexpr uint32_t Tag = 0x006F5954;
+using namespace Format1;
 
 // The key is the password's first bytes; it goes when the operation ends.
 class TWipedKey
@@ -43,15 +43,13 @@ int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream&
     try {
         const int64_t PlainSize = Source.GetSize();
         // Refused before anything is written: such a container could never be decrypted.
-        if (PlainSize > ContainerBodyLimit)
+        if (PlainSize > BodyLimit)
             return vykErrException;
-        uint8_t TagBytes[4];
         uint8_t SizeBytes[8];
-        StoreLittleEndian(TagBytes, Tag);
         StoreLittleEndian(SizeBytes, static_cast<uint64_t>(PlainSize));
-        Dest.WriteBuffer(Magic, 3);
-        Dest.WriteBuffer(TagBytes, 4);
-        Dest.WriteBuffer(SizeBytes, 8);
+        Dest.WriteBuffer(Magic, sizeof Magic);
+        Dest.WriteBuffer(Tag, sizeof Tag);
+        Dest.WriteBuffer(SizeBytes, sizeof SizeBytes);
         const TWipedKey Key(Password);
         if (!AesEncryptStream(Source, Key.Key(), Dest, PlainSize, Progress))
             return vykErrTransform;
@@ -64,21 +62,21 @@ int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream&
 int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStream& Dest, const TProgressProc& Progress)
 {
     try {
-        uint8_t MagicBytes[3];
-        Source.ReadBuffer(MagicBytes, 3);
-        if (std::memcmp(MagicBytes, Magic, 3) != 0)
+        uint8_t MagicBytes[sizeof Magic];
+        Source.ReadBuffer(MagicBytes, sizeof MagicBytes);
+        if (std::memcmp(MagicBytes, Magic, sizeof Magic) != 0)
             return vykErrMagic;
-        uint8_t TagBytes[4];
-        Source.ReadBuffer(TagBytes, 4);
-        if (LoadLittleEndian<uint32_t>(TagBytes) != Tag)
+        uint8_t TagBytes[sizeof Tag];
+        Source.ReadBuffer(TagBytes, sizeof TagBytes);
+        if (std::memcmp(TagBytes, Tag, sizeof Tag) != 0)
             return vykErrTag;
         uint8_t SizeBytes[8];
-        Source.ReadBuffer(SizeBytes, 8);
+        Source.ReadBuffer(SizeBytes, sizeof SizeBytes);
         const auto PlainSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(SizeBytes));
         const TWipedKey Key(Password);
         // An empty body has nothing to decrypt; a count of 0 would mean the whole file, header included.
         const int64_t BodyLength = Source.GetSize() - Source.GetPosition();
-        if (BodyLength > ContainerBodyLimit)
+        if (BodyLength > BodyLimit)
             return vykErrException;
         if (BodyLength > 0 && !AesDecryptStream(Source, Key.Key(), Dest, BodyLength, Progress))
             return vykErrTransform;

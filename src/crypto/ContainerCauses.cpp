@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "crypto/ContainerKey.h"
-#include "crypto/Format2.h"
+#include "crypto/Container.h"
+#include "crypto/ContainerFormat.h"
 #include "platform/files/FileStream.h"
 #include "util/LittleEndian.h"
 
@@ -73,48 +73,75 @@ bool RefuseIrregular(const TFileStatus& Found, TFileRole Role, TFileReport& Repo
     return true;
 }
 
+std::optional<int64_t> RefuseSource(const TFileStatus& Found, TFileReport& Report)
+{
+    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
+        return Refuse(Report, fcNotFound, vykErrNoSource);
+    if (RefuseIrregular(Found, frSource, Report))
+        return Found.Kind == fkFolder ? vykErrNoSource : vykErrException;
+    return std::nullopt;
+}
+
+int64_t Refuse(TFileReport& Report, TFileCause Cause, int64_t Result, TFileRole Role)
+{
+    Report.Cause = Cause;
+    Report.Role = Role;
+    return Result;
+}
+
+int64_t OpenFailed(const EFOpenError& Error, TFileRole Role, TFileReport& Report)
+{
+    TFileKind Kind = fkMissing;
+    Refuse(Report, OpenFailureCause(Error, Kind), vykErrException, Role);
+    Report.FoundKind = Kind;
+    return vykErrException;
+}
+
 bool SourceChanged(const TFileStatus& Now, const TFileReport& Read)
 {
     return !Read.SourceIdentity || Now.Kind != fkRegular || !(Now.Identity == *Read.SourceIdentity) ||
            Now.Size != Read.SourceSize || Now.Modified != Read.SourceModified;
 }
 
+TFileCause ExamineMark(const uint8_t* Head, std::size_t Size, const uint8_t (&Tag)[4])
+{
+    if (Size < sizeof Format1::Magic)
+        return fcTooShort;
+    if (std::memcmp(Head, Format1::Magic, sizeof Format1::Magic) != 0)
+        return fcBadMagic;
+    if (Size < ContainerMarkSize)
+        return fcTooShort;
+    return std::memcmp(Head + Format1::TagOffset, Tag, sizeof Tag) == 0 ? fcNone : fcBadTag;
+}
+
 TFileCause ExamineHeader(TFileStream& Source, int64_t& StatedSize)
 {
-    uint8_t Header[ContainerHeaderSize] = {};
-    const int64_t Got = Source.Read(Header, ContainerHeaderSize);
+    uint8_t Header[Format1::HeaderSize] = {};
+    const int64_t Got = Source.Read(Header, Format1::HeaderSize);
     Source.SetPosition(0);
     StatedSize = 0;
     // The same order as the reader's own tests: magic, tag, size.
-    if (Got < 3)
+    if (const TFileCause Cause = ExamineMark(Header, static_cast<std::size_t>(std::max<int64_t>(Got, 0)), Format1::Tag);
+        Cause != fcNone)
+        return Cause;
+    if (Got < Format1::HeaderSize)
         return fcTooShort;
-    if (std::memcmp(Header, "VYK", 3) != 0)
-        return fcBadMagic;
-    if (Got < 7)
-        return fcTooShort;
-    if (std::memcmp(Header + 3, "\x54\x59\x6F\x00", 4) != 0)
-        return fcBadTag;
-    if (Got < ContainerHeaderSize)
-        return fcTooShort;
-    StatedSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(Header + 7));
+    StatedSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(Header + Format1::PlainSizeOffset));
     return StatedSize < 0 ? fcNegativeSize : fcNone;
 }
 
 bool StartsAsContainer(TFileStream& File)
 {
-    uint8_t Start[7] = {};
+    uint8_t Start[ContainerMarkSize] = {};
     const int64_t Got = File.Read(Start, sizeof Start);
     File.SetPosition(0);
-    if (Got != sizeof Start)
-        return false;
-    return std::memcmp(Start, "VYK\x54\x59\x6F\x00", sizeof Start) == 0 ||
-           (std::memcmp(Start, Format2::Magic, sizeof Format2::Magic) == 0 &&
-            std::memcmp(Start + Format2::TagOffset, Format2::Tag, sizeof Format2::Tag) == 0);
+    const auto Size = static_cast<std::size_t>(std::max<int64_t>(Got, 0));
+    return ExamineMark(Start, Size, Format1::Tag) == fcNone || ExamineMark(Start, Size, Format2::Tag) == fcNone;
 }
 
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)
 {
-    const int64_t FillEnd = (PlainSize + 15) / 16 * 16;
+    const int64_t FillEnd = Format1::BodySize(PlainSize);
     if (PlainSize <= 0 || PlainSize % 16 == 0 || FillEnd != BodyBytes)
         return true;
     const uint8_t* Fill = Body + PlainSize;

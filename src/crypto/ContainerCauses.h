@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "crypto/FileReport.h"
 #include "platform/files/FileSystem.h"
@@ -17,10 +19,24 @@ TFileCause WriteFailureCause(int ErrorCode);
 // Fills Report for a path that is not a regular file (or cannot be examined); false when it is one or
 // is missing, so that the caller goes on.
 bool RefuseIrregular(const TFileStatus& Found, TFileRole Role, TFileReport& Report);
+// The checks before a file is read, by every decryption and encryption: nothing when Found is a regular
+// file; otherwise Report filled (fcNotFound, or as RefuseIrregular) and the operation's result:
+// vykErrNoSource where nothing is there or a folder is, as the existence test sees it, vykErrException
+// for anything else.
+[[nodiscard]] std::optional<int64_t> RefuseSource(const TFileStatus& Found, TFileReport& Report);
+// Sets Report's cause and role and returns Result.
+int64_t Refuse(TFileReport& Report, TFileCause Cause, int64_t Result, TFileRole Role = frSource);
+// Fills Report for a failed open or create of the file in Role; returns vykErrException.
+int64_t OpenFailed(const EFOpenError& Error, TFileRole Role, TFileReport& Report);
+
 // True when Now is no longer the file as it was when it was read.
 bool SourceChanged(const TFileStatus& Now, const TFileReport& Read);
 
-// The container header's fault, if any, found from the file's first bytes; fcNone for a whole header.
+// Why Head (Size bytes, the file's first) does not carry the magic and Tag, in the order in which every
+// reader tests them: fcTooShort, fcBadMagic, fcTooShort, fcBadTag; fcNone when both are there.
+TFileCause ExamineMark(const uint8_t* Head, std::size_t Size, const uint8_t (&Tag)[4]);
+
+// The original format's header fault, if any, found from the file's first bytes; fcNone for a whole header.
 // StatedSize is the header's plain size when the header is whole. Leaves Source at its start.
 TFileCause ExamineHeader(TFileStream& Source, int64_t& StatedSize);
 

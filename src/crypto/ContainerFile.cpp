@@ -7,7 +7,7 @@
 
 #include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
-#include "crypto/ContainerKey.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/ContainerWrite.h"
 #include "crypto/Format2File.h"
 #include "platform/files/AtomicFile.h"
@@ -55,19 +55,6 @@ private:
     int64_t FHighWater = 0;
 };
 
-int64_t Refuse(TFileReport& Report, TFileCause Cause, int64_t Result, TFileRole Role = frSource)
-{
-    Report.Cause = Cause;
-    Report.Role = Role;
-    return Result;
-}
-
-// A folder is no file at all, as the existence test sees it; anything else that is there failed to open.
-int64_t NotRegularResult(const TFileStatus& Found)
-{
-    return Found.Kind == fkFolder ? vykErrNoSource : vykErrException;
-}
-
 void NoteSourceAsRead(const TFileStatus& Read, TFileReport& Report)
 {
     Report.SourceIdentity = Read.Identity;
@@ -90,7 +77,7 @@ TFileCause EncryptFailureCause(int64_t Result, TFileCause Known, TFileStream& Wr
         return fcSourceShrank;
     if (Known != fcNone)
         return Known;
-    if (Result == vykErrException && Report.SourceSize > ContainerBodyLimit)
+    if (Result == vykErrException && Report.SourceSize > Format1::BodyLimit)
         return fcTooLarge;
     return Result == vykErrTransform ? fcAborted : fcIoError;
 }
@@ -150,10 +137,7 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
             Report.Cause = fcSourceChanged;
         return Result;
     } catch (const EFOpenError& Error) {
-        TFileKind Kind = fkMissing;
-        Refuse(Report, OpenFailureCause(Error, Kind), vykErrException, Stage);
-        Report.FoundKind = Kind;
-        return vykErrException;
+        return OpenFailed(Error, Stage, Report);
     } catch (const std::bad_alloc&) {
         return Refuse(Report, fcNoMemory, vykErrException, Stage);
     } catch (...) {
@@ -194,7 +178,7 @@ TFileCause CheckDecryptedBody(const uint8_t* Body, int64_t Decrypted, int64_t Bo
     // A fill this long decrypts to zeros under a wrong password once in 2^32 tries at most; a shorter
     // one proves too little to spare a later encryption the second typing of the password.
     constexpr int64_t ProvingFill = 4;
-    const int64_t Fill = (Stated + 15) / 16 * 16 - Stated;
+    const int64_t Fill = Format1::BodySize(Stated) - Stated;
     Report.PasswordChecked = Fill >= ProvingFill && Stated + Fill == BodyInFile;
     return fcNone;
 }
@@ -207,7 +191,7 @@ TFileCause DecryptFailureCause(int64_t Result, TFileCause HeaderCause, int64_t B
         return fcEmpty;
     if (Result == vykErrTransform)
         return fcBodyNotBlocks;
-    return BodyInFile > ContainerBodyLimit ? fcTooLarge : fcIoError;
+    return BodyInFile > Format1::BodyLimit ? fcTooLarge : fcIoError;
 }
 
 // What becomes of a decryption that passed every check: the plain stream and the plain size.
@@ -220,12 +204,12 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         TFileStream Source(Container, fmOpenRead);
         int64_t Stated = 0;
         const TFileCause HeaderCause = ExamineHeader(Source, Stated);
-        const int64_t BodyInFile = Source.GetSize() - ContainerHeaderSize;
+        const int64_t BodyInFile = Source.GetSize() - Format1::HeaderSize;
         TWipedPlain Plain;
         // Room for the whole body up front, so that growing never holds two copies of the text, and a
         // lack of memory shows before any work. A body beyond the limit is refused later, after the
         // header was checked, so it must not fail here first.
-        if (HeaderCause == fcNone && BodyInFile > 0 && BodyInFile <= ContainerBodyLimit)
+        if (HeaderCause == fcNone && BodyInFile > 0 && BodyInFile <= Format1::BodyLimit)
             Plain.Stream().SetCapacity(BodyInFile);
         const TNarrowPassword Narrow(Password);
         const int64_t Result = DecryptFromContainer(Source, Narrow.Text(), Plain.Stream(), Progress);
@@ -241,10 +225,7 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         Take(Plain.Stream(), Result);
         return Result;
     } catch (const EFOpenError& Error) {
-        TFileKind Kind = fkMissing;
-        Refuse(Report, OpenFailureCause(Error, Kind), vykErrException);
-        Report.FoundKind = Kind;
-        return vykErrException;
+        return OpenFailed(Error, frSource, Report);
     } catch (const std::bad_alloc&) {
         return Refuse(Report, fcNoMemory, vykErrException);
     } catch (...) {
@@ -276,11 +257,8 @@ int64_t EncryptFileWith(const String& SourcePath, const String& TargetPath, cons
     Report = TFileReport();
     const std::filesystem::path Source = PathFromString(SourcePath);
     const std::filesystem::path Target = PathFromString(TargetPath);
-    const TFileStatus SourceFound = GetFileStatus(Source);
-    if (SourceFound.Kind == fkMissing || SourceFound.ErrorCode == ENOTDIR)
-        return Refuse(Report, fcNotFound, vykErrNoSource);
-    if (RefuseIrregular(SourceFound, frSource, Report))
-        return NotRegularResult(SourceFound);
+    if (const auto Refused = RefuseSource(GetFileStatus(Source), Report))
+        return *Refused;
     const TFileStatus TargetFound = GetFileStatus(Target);
     // A link is followed only to a container: it must never replace some other file, here or elsewhere.
     const bool TargetIsLink = GetFileStatus(Target, false).Kind == fkLink;
@@ -303,11 +281,8 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
 {
     Report = TFileReport();
     const std::filesystem::path Container = PathFromString(Path);
-    const TFileStatus Found = GetFileStatus(Container);
-    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
-        return Refuse(Report, fcNotFound, vykErrNoSource);
-    if (RefuseIrregular(Found, frSource, Report))
-        return NotRegularResult(Found);
+    if (const auto Refused = RefuseSource(GetFileStatus(Container), Report))
+        return *Refused;
     if (IsFormat2File(Container))
         return Options.Keys2 != nullptr ? DecryptContainer2(Container, *Options.Keys2, Take, Progress, Report)
                                         : DecryptContainer2(Container, Password, Take, Progress, Report);

@@ -4,23 +4,14 @@
 #include "crypto/ContainerReader.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "crypto/ContainerCauses.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/ContainerKey.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/memory/SecureWipe.h"
 #include "util/AnsiCodePage.h"
-
-namespace {
-
-int64_t WholeBlocks(int64_t Bytes)
-{
-    return (Bytes + 15) / 16 * 16;
-}
-
-} // namespace
 
 TContainerReader::TContainerReader() = default;
 
@@ -50,17 +41,14 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
     Report = TFileReport();
     FSource.reset();
     const std::filesystem::path Container = PathFromString(Path);
-    const TFileStatus Found = GetFileStatus(Container);
-    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
-        return Report.Cause = fcNotFound;
-    if (RefuseIrregular(Found, frSource, Report))
+    if (RefuseSource(GetFileStatus(Container), Report))
         return Report.Cause;
     try {
         FSource = std::make_unique<TFileStream>(Container, fmOpenRead);
         int64_t Stated = 0;
         if (const TFileCause HeaderCause = ExamineHeader(*FSource, Stated); HeaderCause != fcNone)
             return Report.Cause = HeaderCause;
-        const int64_t BodyInFile = FSource->GetSize() - ContainerHeaderSize;
+        const int64_t BodyInFile = FSource->GetSize() - Format1::HeaderSize;
         // The order of the whole-file decryption: blocks, then an empty text, then a cut body.
         if (BodyInFile % 16 != 0)
             return Report.Cause = fcBodyNotBlocks;
@@ -71,7 +59,7 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
         if (Stated > BodyInFile)
             return Report.Cause = fcIncomplete;
         FPlainSize = Stated;
-        FBodySize = WholeBlocks(Stated);
+        FBodySize = Format1::BodySize(Stated);
         {
             AnsiString Narrow = StringToAnsi(Password);
             TAesKey128 Key = ContainerKey(Narrow);
@@ -87,9 +75,7 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
         return Report.Cause;
     } catch (const EFOpenError& Error) {
         FSource.reset();
-        TFileKind Kind = fkMissing;
-        Report.Cause = OpenFailureCause(Error, Kind);
-        Report.FoundKind = Kind;
+        OpenFailed(Error, frSource, Report);
         return Report.Cause;
     } catch (const EStreamError&) {
         FSource.reset();
@@ -103,7 +89,7 @@ TFileCause TContainerReader::CheckLastBlock()
     if (Used == 0)
         return fcNone;
     uint8_t* Block = FBuffer.get();
-    FSource->SetPosition(ContainerHeaderSize + FBodySize - 16);
+    FSource->SetPosition(Format1::HeaderSize + FBodySize - 16);
     if (FSource->Read(Block, 16) != 16)
         return fcIoError;
     Decrypt(Block, 16);
@@ -117,7 +103,7 @@ void TContainerReader::Rewind()
     FDone = 0;
     FFailed = false;
     if (FSource)
-        FSource->SetPosition(ContainerHeaderSize);
+        FSource->SetPosition(Format1::HeaderSize);
 }
 
 bool TContainerReader::Next(std::span<const uint8_t>& Piece)
@@ -129,7 +115,7 @@ bool TContainerReader::Next(std::span<const uint8_t>& Piece)
     const int64_t Wanted = std::min(PieceSize, FBodySize - FDone);
     int64_t Got = 0;
     try {
-        FSource->SetPosition(ContainerHeaderSize + FDone);
+        FSource->SetPosition(Format1::HeaderSize + FDone);
         Got = FSource->Read(FBuffer.get(), Wanted);
     } catch (const EStreamError&) {
         Got = -1;

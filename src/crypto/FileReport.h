@@ -43,6 +43,9 @@ enum TFileCause {
     fcChunkDamaged,          // a chunk failed authentication: changed, reordered or replaced
     fcTruncated,             // the container ends before its final chunk (cut, or a chunk removed)
     fcTrailingData,          // bytes after the final chunk
+    // Not a cause: the number of causes, which the front ends' text tables are checked against. A new
+    // cause goes above it.
+    fcCauseCount
 };
 
 // The file that a cause is about: the one read (text or container) or the container being written.

@@ -1,7 +1,6 @@
 #include "crypto/Format2File.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
 #include "crypto/ContainerCauses.h"
@@ -13,21 +12,6 @@
 #include "platform/memory/SecureWipe.h"
 
 namespace {
-
-int64_t Refuse(TFileReport& Report, TFileCause Cause, int64_t Result, TFileRole Role = frSource)
-{
-    Report.Cause = Cause;
-    Report.Role = Role;
-    return Result;
-}
-
-int64_t OpenFailed(const EFOpenError& Error, TFileRole Role, TFileReport& Report)
-{
-    TFileKind Kind = fkMissing;
-    Refuse(Report, OpenFailureCause(Error, Kind), vykErrException, Role);
-    Report.FoundKind = Kind;
-    return vykErrException;
-}
 
 // The result of a decryption that stopped with Cause.
 int64_t DecryptResult(TFileCause Cause, int64_t PlainSize, TFileReport& Report)
@@ -104,11 +88,8 @@ int64_t DecryptContainer2ToSink(const String& Path, TFormat2Keys& Keys, const TP
 {
     Report = TFileReport();
     const std::filesystem::path Container = PathFromString(Path);
-    const TFileStatus Found = GetFileStatus(Container);
-    if (Found.Kind == fkMissing || Found.ErrorCode == ENOTDIR)
-        return Refuse(Report, fcNotFound, vykErrNoSource);
-    if (RefuseIrregular(Found, frSource, Report))
-        return Found.Kind == fkFolder ? vykErrNoSource : vykErrException;
+    if (const auto Refused = RefuseSource(GetFileStatus(Container), Report))
+        return *Refused;
     try {
         TFileStream Source(Container, fmOpenRead);
         int64_t PlainSize = 0;

@@ -2,13 +2,13 @@
 
 #include <sodium.h>
 
+#include "crypto/ContainerCauses.h"
 #include "crypto/Format2.h"
 #include "util/LittleEndian.h"
 
 bool IsFormat2Header(const uint8_t* Head, std::size_t Size)
 {
-    return Size >= Format2::VersionOffset && std::memcmp(Head, Format2::Magic, 3) == 0 &&
-           std::memcmp(Head + Format2::TagOffset, Format2::Tag, 4) == 0;
+    return ExamineMark(Head, Size, Format2::Tag) == fcNone;
 }
 
 bool Format2ParamsAllowed(const TFormat2Params& Params)
@@ -29,14 +29,8 @@ void Checksum(const uint8_t* Bytes, uint8_t* Out)
 TFileCause TFormat2Header::Parse(const uint8_t* Bytes, std::size_t Size, TFormat2Header& Header)
 {
     using namespace Format2;
-    if (Size < 3)
-        return fcTooShort;
-    if (std::memcmp(Bytes, Magic, 3) != 0)
-        return fcBadMagic;
-    if (Size < VersionOffset)
-        return fcTooShort;
-    if (std::memcmp(Bytes + TagOffset, Tag, 4) != 0)
-        return fcBadTag;
+    if (const TFileCause Cause = ExamineMark(Bytes, Size, Tag); Cause != fcNone)
+        return Cause;
     if (Size < VersionOffset + 1)
         return fcTooShort;
     // A later version may lay out its header otherwise: nothing past this byte is read.
@@ -63,8 +57,8 @@ TFileCause TFormat2Header::Parse(const uint8_t* Bytes, std::size_t Size, TFormat
 void TFormat2Header::Store(uint8_t* Bytes) const
 {
     using namespace Format2;
-    std::memcpy(Bytes, Magic, 3);
-    std::memcpy(Bytes + TagOffset, Tag, 4);
+    std::memcpy(Bytes, Magic, sizeof Magic);
+    std::memcpy(Bytes + TagOffset, Tag, sizeof Tag);
     Bytes[VersionOffset] = Version;
     StoreLittleEndian(Bytes + OpsLimitOffset, Params.OpsLimit);
     StoreLittleEndian(Bytes + MemLimitOffset, Params.MemLimit);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include <sodium.h>
 
@@ -45,6 +46,39 @@ bool Stopped(const TKeyStateSource& Keys)
     return Keys && Keys(VK_ESCAPE);
 }
 
+// Runs Step(Chunk, Size, Last) on each chunk of a text of PlainSize bytes in turn, with progress on
+// Source after each and the Escape test between them. fcNone, or the first cause Step or Escape gave.
+template <typename TStep>
+TFileCause ForEachChunk(uint64_t PlainSize, TStream& Source, const TProgressProc& Progress, const TStep& Step)
+{
+    const TKeyStateSource& KeyState = CurrentKeyStateSource();
+    uint64_t Left = PlainSize;
+    for (uint64_t Chunk = 0, Count = ChunkCount(PlainSize); Chunk < Count; ++Chunk) {
+        const std::size_t Size = static_cast<std::size_t>(std::min<uint64_t>(Left, ChunkSize));
+        const bool Last = Chunk + 1 == Count;
+        if (const TFileCause Cause = Step(Chunk, Size, Last); Cause != fcNone)
+            return Cause;
+        Left -= Size;
+        if (Progress)
+            Progress(Source);
+        if (!Last && Stopped(KeyState))
+            return fcAborted;
+    }
+    return fcNone;
+}
+
+// The cause of the exception being handled: a lack of memory, or a failure of the streams.
+TFileCause CurrentFailure()
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return fcTooLarge;
+    } catch (...) {
+        return fcIoError;
+    }
+}
+
 } // namespace
 
 uint64_t Format2ContainerSize(uint64_t PlainSize)
@@ -81,30 +115,19 @@ TFileCause EncryptToContainer2(TStream& Source, TFormat2Keys& Keys, TStream& Des
 
         TSecretBytes Plain(ChunkSize);
         std::vector<uint8_t> Cipher(CipherChunkSize);
-        const TKeyStateSource& KeyState = CurrentKeyStateSource();
-        uint64_t Left = Header.PlainSize;
-        for (uint64_t Chunk = 0, Count = ChunkCount(Header.PlainSize); Chunk < Count; ++Chunk) {
-            const std::size_t Size = static_cast<std::size_t>(std::min<uint64_t>(Left, ChunkSize));
+        return ForEachChunk(Header.PlainSize, Source, Progress, [&](uint64_t Chunk, std::size_t Size, bool Last) {
             if (!ReadFully(Source, Plain.Data(), Size))
                 return fcSourceChanged;
-            const bool Last = Chunk + 1 == Count;
             // The header is the first chunk's additional data, so that it is authenticated with the text.
             crypto_secretstream_xchacha20poly1305_push(&Stream.State, Cipher.data(), nullptr, Plain.Data(), Size,
                                                        Chunk == 0 ? HeaderBytes : nullptr, Chunk == 0 ? HeaderSize : 0,
                                                        Last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
                                                             : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
             Dest.WriteBuffer(Cipher.data(), static_cast<int64_t>(Size + ChunkOverhead));
-            Left -= Size;
-            if (Progress)
-                Progress(Source);
-            if (!Last && Stopped(KeyState))
-                return fcAborted;
-        }
-        return fcNone;
-    } catch (const std::bad_alloc&) {
-        return fcTooLarge;
+            return fcNone;
+        });
     } catch (...) {
-        return fcIoError;
+        return CurrentFailure();
     }
 }
 
@@ -145,10 +168,7 @@ TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPla
             return fcHeaderDamaged;
         TSecretBytes Plain(ChunkSize);
         std::vector<uint8_t> Cipher(CipherChunkSize);
-        const TKeyStateSource& KeyState = CurrentKeyStateSource();
-        uint64_t Left = Header.PlainSize;
-        for (uint64_t Chunk = 0, Count = ChunkCount(Header.PlainSize); Chunk < Count; ++Chunk) {
-            const std::size_t Size = static_cast<std::size_t>(std::min<uint64_t>(Left, ChunkSize));
+        return ForEachChunk(Header.PlainSize, Source, Progress, [&](uint64_t Chunk, std::size_t Size, bool Last) {
             if (!ReadFully(Source, Cipher.data(), Size + ChunkOverhead))
                 return fcTruncated;
             unsigned char Tag = 0;
@@ -156,25 +176,15 @@ TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPla
                                                            Size + ChunkOverhead, Chunk == 0 ? HeaderBytes : nullptr,
                                                            Chunk == 0 ? HeaderSize : 0) != 0)
                 return fcChunkDamaged;
-            const bool Last = Chunk + 1 == Count;
             const bool Final = Tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
             // A writer holding the key could end early or go on past the final chunk; neither is whole.
             if (Last && !Final)
                 return fcTruncated;
             if (!Last && Final)
                 return fcTrailingData;
-            if (!Sink(Plain.Data(), Size))
-                return fcIoError;
-            Left -= Size;
-            if (Progress)
-                Progress(Source);
-            if (!Last && Stopped(KeyState))
-                return fcAborted;
-        }
-        return fcNone;
-    } catch (const std::bad_alloc&) {
-        return fcTooLarge;
+            return Sink(Plain.Data(), Size) ? fcNone : fcIoError;
+        });
     } catch (...) {
-        return fcIoError;
+        return CurrentFailure();
     }
 }

@@ -34,8 +34,8 @@ void SplitText(const String& S, const String& Separator, TStringList& List);
 int PosFrom(int Start, const String& S, const String& Sub);
 
 // Path with the extension of its last component (from its last dot on) replaced by Ext, or Ext appended
-// when that component has no dot: "a.txt" and "a.md" give "a.vyk", "/d/.notes" gives "/d/.vyk". This is
-// the one rule that names a text's container, for the window and the command line alike.
+// when that component has no dot: "a.txt" and "a.md" give "a.vyk", "/d/.notes" gives "/d/.vyk". The rule
+// that names a text's container (ContainerPathFor, crypto/ContainerFormat.h) is this one.
 String ChangeFileExt(const String& Path, const String& Ext);
 std::string ChangeFileExt(const std::string& Path, const std::string& Ext);
 

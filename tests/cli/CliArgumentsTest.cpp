@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/CliArguments.h"
-#include "cli/ContainerPath.h"
+#include "crypto/ContainerFormat.h"
 
 namespace {
 

@@ -58,15 +58,19 @@ TEST(FailureReason, EachCauseHasItsOwnWords)
     }
 }
 
+// Every cause up to the enumeration's count, so that a new one without its words fails here.
 TEST(FailureReason, EveryCauseHasDistinctWords)
 {
-    std::set<std::string> Distinct;
-    for (int Cause = fcNotFound; Cause <= fcTrailingData; ++Cause) {
-        const std::string Reason = FailureReason(ccEncrypt, ReportOf(static_cast<TFileCause>(Cause)), "a.vyk");
-        EXPECT_NE(Reason, "failed") << Cause;
-        Distinct.insert(Reason);
+    for (const TCliCommand Command : {ccEncrypt, ccDecrypt}) {
+        SCOPED_TRACE(Command == ccEncrypt ? "encrypt" : "decrypt");
+        std::set<std::string> Distinct;
+        for (int Cause = fcNotFound; Cause < fcCauseCount; ++Cause) {
+            const std::string Reason = FailureReason(Command, ReportOf(static_cast<TFileCause>(Cause)), "a.vyk");
+            EXPECT_NE(Reason, "failed") << Cause;
+            Distinct.insert(Reason);
+        }
+        EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcCauseCount - fcNotFound));
     }
-    EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcTrailingData - fcNotFound + 1));
 }
 
 // A text named twice is told as the same file, with what really became of it.
