@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/desktop/Event.h"
+#include "util/Event.h"
 
 namespace {
 
