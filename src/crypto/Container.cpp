@@ -6,28 +6,14 @@
 
 #include "crypto/Aes.h"
 #include "crypto/ContainerKey.h"
-#include "platform/memory/SecureWipe.h"
 #include "util/LittleEndian.h"
+#include "util/SecretBytes.h"
 #include "util/Stream.h"
 
 namespace {
 
 constexpr char Magic[3] = {'V', 'Y', 'K'};
 constexpr uint32_t Tag = 0x006F5954;
-
-// The key is the password's first bytes; it goes when the operation ends.
-class TWipedKey
-{
-public:
-    explicit TWipedKey(const AnsiString& Password) : FKey(ContainerKey(Password)) {}
-    ~TWipedKey() { SecureWipe(FKey.data(), FKey.size()); }
-    TWipedKey(const TWipedKey&) = delete;
-    TWipedKey& operator=(const TWipedKey&) = delete;
-    const TAesKey128& Key() const { return FKey; }
-
-private:
-    TAesKey128 FKey;
-};
 
 } // namespace
 
@@ -52,8 +38,8 @@ int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream&
         Dest.WriteBuffer(Magic, 3);
         Dest.WriteBuffer(TagBytes, 4);
         Dest.WriteBuffer(SizeBytes, 8);
-        const TWipedKey Key(Password);
-        if (!AesEncryptStream(Source, Key.Key(), Dest, PlainSize, Progress))
+        const TWiped<TAesKey128> Key(ContainerKey(Password));
+        if (!AesEncryptStream(Source, Key.Value(), Dest, PlainSize, Progress))
             return vykErrTransform;
         return PlainSize;
     } catch (...) {
@@ -75,12 +61,12 @@ int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStrea
         uint8_t SizeBytes[8];
         Source.ReadBuffer(SizeBytes, 8);
         const auto PlainSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(SizeBytes));
-        const TWipedKey Key(Password);
+        const TWiped<TAesKey128> Key(ContainerKey(Password));
         // An empty body has nothing to decrypt; a count of 0 would mean the whole file, header included.
         const int64_t BodyLength = Source.GetSize() - Source.GetPosition();
         if (BodyLength > ContainerBodyLimit)
             return vykErrException;
-        if (BodyLength > 0 && !AesDecryptStream(Source, Key.Key(), Dest, BodyLength, Progress))
+        if (BodyLength > 0 && !AesDecryptStream(Source, Key.Value(), Dest, BodyLength, Progress))
             return vykErrTransform;
         return PlainSize;
     } catch (...) {
