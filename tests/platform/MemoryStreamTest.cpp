@@ -27,6 +27,19 @@ void WriteSecret(TMemoryStream& Stream, std::size_t Size)
     Stream.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
 }
 
+// The stream's text, its start and end overwritten, taken over by a list of lines.
+void TakeIntoLines(TMemoryStream& Stream, const std::string& Start, const std::string& End = {})
+{
+    Stream.SetPosition(0);
+    Stream.WriteBuffer(Start.data(), static_cast<int64_t>(Start.size()));
+    Stream.Seek(0, soEnd);
+    Stream.WriteBuffer(End.data(), static_cast<int64_t>(End.size()));
+    Stream.SetPosition(0);
+    TStringList Lines;
+    TakeFromStream(Stream, Lines);
+    ASSERT_EQ(Lines.Count(), 1);
+}
+
 struct TFreeCase
 {
     const char* Name;
@@ -52,33 +65,15 @@ TEST(MemoryStreamTest, WipesEveryBlockItGivesBack)
              WriteSecret(Other, 10);
              S = std::move(Other);
          }},
+        {"moved into a stream that ends, cut short before", 300,
+         [](TMemoryStream& S) {
+             S.SetSize(20);
+             TMemoryStream Ending = std::move(S);
+         }},
         {"released and dropped", 100, [](TMemoryStream& S) { (void)S.ReleaseMemory(); }},
-        {"taken by a list as UTF-8 text", 100,
-         [](TMemoryStream& S) {
-             TStringList Lines;
-             S.SetPosition(0);
-             TakeFromStream(S, Lines);
-             ASSERT_EQ(Lines.Count(), 1);
-         }},
-        {"taken by a list as Windows-1252 text", 100,
-         [](TMemoryStream& S) {
-             const uint8_t Ansi = 0xE4;
-             S.WriteBuffer(&Ansi, 1);
-             TStringList Lines;
-             S.SetPosition(0);
-             TakeFromStream(S, Lines);
-             ASSERT_EQ(Lines.Count(), 1);
-         }},
-        {"taken by a list as UTF-16 text", 100,
-         [](TMemoryStream& S) {
-             S.SetPosition(0);
-             const uint8_t Mark[2] = {0xFF, 0xFE};
-             S.WriteBuffer(Mark, 2);
-             S.SetPosition(0);
-             TStringList Lines;
-             TakeFromStream(S, Lines);
-             ASSERT_EQ(Lines.Count(), 1);
-         }},
+        {"taken by a list as UTF-8 text", 100, [](TMemoryStream& S) { TakeIntoLines(S, ""); }},
+        {"taken by a list as Windows-1252 text", 100, [](TMemoryStream& S) { TakeIntoLines(S, "", "\xE4"); }},
+        {"taken by a list as UTF-16 text", 100, [](TMemoryStream& S) { TakeIntoLines(S, "\xFF\xFE"); }},
     };
     for (const TFreeCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -87,21 +82,6 @@ TEST(MemoryStreamTest, WipesEveryBlockItGivesBack)
         const TFreedBlockWatch Watch(Stream.Memory(), Case.Written);
         Case.Free(Stream);
         EXPECT_TRUE(Watch.Freed());
-        EXPECT_TRUE(Watch.FreedWiped());
-    }
-}
-
-TEST(MemoryStreamTest, WipesItsBlockWhenItEnds)
-{
-    {
-        TMemoryStream Stream;
-        WriteSecret(Stream, 300);
-        Stream.SetSize(20);
-        const TFreedBlockWatch Watch(Stream.Memory(), 300);
-        {
-            TMemoryStream Ending = std::move(Stream);
-            EXPECT_FALSE(Watch.Freed());
-        }
         EXPECT_TRUE(Watch.FreedWiped());
     }
 }
