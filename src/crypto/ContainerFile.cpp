@@ -196,8 +196,7 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         const int64_t Result = DecryptFromContainer(Source, Narrow.Value(), Plain, Progress);
         if (Result <= 0)
             return Refuse(Report, DecryptFailureCause(Result, HeaderCause, BodyInFile), Result);
-        Report.Cause =
-            CheckDecryptedBody(Plain.Memory(), Plain.GetSize(), BodyInFile, Result, Report);
+        Report.Cause = CheckDecryptedBody(Plain.Memory(), Plain.GetSize(), BodyInFile, Result, Report);
         if (Report.Cause == fcWrongPassword && !Options.DespiteWrongFill)
             return Result;
         if (Report.Cause == fcAborted && Options.DropStopped && Options.DropStopped())

@@ -68,7 +68,8 @@ template <typename TChar> struct TIsString<std::basic_string<TChar>> : std::true
 // wiped over its whole room, so that text it held before it shrank goes too.
 template <typename T> class TWiped
 {
-    static_assert(std::is_trivially_copyable_v<T> || TIsString<T>::value, "a value wiped in place is bytes or a string");
+    static_assert(std::is_trivially_copyable_v<T> || TIsString<T>::value,
+                  "a value wiped in place is bytes or a string");
 
 public:
     template <typename... TArgs> explicit TWiped(TArgs&&... Args) : FValue(std::forward<TArgs>(Args)...) {}
