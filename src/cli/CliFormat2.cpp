@@ -13,7 +13,6 @@
 #include "crypto/Format2File.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
-#include "platform/memory/SecureWipe.h"
 #include "platform/terminal/Signals.h"
 #include "util/AnsiCodePage.h"
 #include "util/Unicode.h"
@@ -37,17 +36,6 @@ std::unique_ptr<TProgressLine> ProgressFor(const TCliOutput& Output, const std::
         return nullptr;
     return std::make_unique<TProgressLine>(Output.Err, File);
 }
-
-// The plain bytes of an original container, wiped on every way out.
-struct TWipedPlain
-{
-    TMemoryStream Stream;
-    ~TWipedPlain()
-    {
-        if (Stream.Memory() != nullptr)
-            SecureWipe(Stream.Memory(), static_cast<size_t>(Stream.GetSize()));
-    }
-};
 
 // Where the original format cannot tell a wrong password (a text that fills its last block), a wrong
 // key gives random bytes, which carry control characters that no text has. Refusing those keeps an
@@ -87,12 +75,12 @@ bool UpgradeOne(const std::string& File, const String& Password, TFormat2Keys& K
         return true;
     }
     const TFileStatus Before = GetFileStatus(Native);
-    TWipedPlain Plain;
+    TMemoryStream Plain;
     TFileReport Report;
     int64_t Result;
     {
         auto Progress = ProgressFor(Output, File);
-        Result = DecryptContainerToBytes(Path, Password, Plain.Stream, Progress ? Progress->Proc() : TProgressProc(),
+        Result = DecryptContainerToBytes(Path, Password, Plain, Progress ? Progress->Proc() : TProgressProc(),
                                          Report);
     }
     if (InterruptRequested()) {
@@ -104,7 +92,7 @@ bool UpgradeOne(const std::string& File, const String& Password, TFormat2Keys& K
         ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File) + (NoContainer ? "" : LeftAsItWas));
         return false;
     }
-    if (Result % 16 == 0 && !LooksLikeText(Plain.Stream)) {
+    if (Result % 16 == 0 && !LooksLikeText(Plain)) {
         ReportFailure(Output, File,
                       std::string("the password cannot be confirmed for this container (what it decrypts to is "
                                   "not text)") +
@@ -115,7 +103,7 @@ bool UpgradeOne(const std::string& File, const String& Password, TFormat2Keys& K
         ReportFailure(Output, File, std::string("the container changed while it was read") + LeftAsItWas);
         return false;
     }
-    Result = ReplaceWithContainer2(Native, Plain.Stream, Keys, Report);
+    Result = ReplaceWithContainer2(Native, Plain, Keys, Report);
     if (Result <= 0) {
         const bool Stopped = InterruptRequested() || Report.Cause == fcAborted;
         ReportFailure(Output, File,

@@ -3,25 +3,11 @@
 #include "platform/memory/SecureWipe.h"
 #include "platform/terminal/Terminal.h"
 #include "util/AnsiCodePage.h"
+#include "util/SecretBytes.h"
 #include "util/Unicode.h"
 #include "util/Utils.h"
 
 namespace {
-
-// Wipes the raw bytes whichever way the function is left.
-class TSecretBytes
-{
-public:
-    TSecretBytes() = default;
-    ~TSecretBytes() { WipeSecret(FBytes); }
-    TSecretBytes(const TSecretBytes&) = delete;
-    TSecretBytes& operator=(const TSecretBytes&) = delete;
-
-    std::string& Bytes() { return FBytes; }
-
-private:
-    std::string FBytes;
-};
 
 TPasswordOutcome Refused(std::string Error)
 {
@@ -70,29 +56,29 @@ TLineReadResult ReadPassword(bool FromStandardInput, bool Typed, const std::stri
 TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption, bool AnyCharacter)
 {
     const bool Typed = FromStandardInput && StandardInputIsTerminal();
-    TSecretBytes First;
-    TLineReadResult Read = ReadPassword(FromStandardInput, Typed, "Password: ", First.Bytes());
+    TWiped<std::string> First;
+    TLineReadResult Read = ReadPassword(FromStandardInput, Typed, "Password: ", First.Value());
     if (Read == lrInterrupted)
         return Interrupted();
     if (Read != lrOk)
         return Refused(ReadFailure(Read, FromStandardInput));
 
     if (ForEncryption && !FromStandardInput) {
-        TSecretBytes Second;
-        Read = ReadPassword(FromStandardInput, Typed, "Repeat password: ", Second.Bytes());
+        TWiped<std::string> Second;
+        Read = ReadPassword(FromStandardInput, Typed, "Repeat password: ", Second.Value());
         if (Read == lrInterrupted)
             return Interrupted();
         if (Read != lrOk)
             return Refused(ReadFailure(Read, FromStandardInput));
-        if (First.Bytes() != Second.Bytes())
+        if (First.Value() != Second.Value())
             return Refused("the two passwords differ");
     }
 
-    if (ForEncryption && !IsValidUtf8(First.Bytes()))
+    if (ForEncryption && !IsValidUtf8(First.Value()))
         return Refused("the password is not valid UTF-8 text");
 
     TPasswordOutcome Outcome;
-    Outcome.Password = Utf8ToString(First.Bytes());
+    Outcome.Password = Utf8ToString(First.Value());
     if (IsBlank(Outcome.Password)) {
         WipeSecret(Outcome.Password);
         return Refused("the password is empty");

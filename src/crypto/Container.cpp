@@ -7,27 +7,13 @@
 #include "crypto/Aes.h"
 #include "crypto/ContainerFormat.h"
 #include "crypto/ContainerKey.h"
-#include "platform/memory/SecureWipe.h"
 #include "util/LittleEndian.h"
+#include "util/SecretBytes.h"
 #include "util/Stream.h"
 
 namespace {
 
 using namespace Format1;
-
-// The key is the password's first bytes; it goes when the operation ends.
-class TWipedKey
-{
-public:
-    explicit TWipedKey(const AnsiString& Password) : FKey(ContainerKey(Password)) {}
-    ~TWipedKey() { SecureWipe(FKey.data(), FKey.size()); }
-    TWipedKey(const TWipedKey&) = delete;
-    TWipedKey& operator=(const TWipedKey&) = delete;
-    const TAesKey128& Key() const { return FKey; }
-
-private:
-    TAesKey128 FKey;
-};
 
 } // namespace
 
@@ -50,8 +36,8 @@ int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream&
         Dest.WriteBuffer(Magic, sizeof Magic);
         Dest.WriteBuffer(Tag, sizeof Tag);
         Dest.WriteBuffer(SizeBytes, sizeof SizeBytes);
-        const TWipedKey Key(Password);
-        if (!AesEncryptStream(Source, Key.Key(), Dest, PlainSize, Progress))
+        const TWiped<TAesKey128> Key(ContainerKey(Password));
+        if (!AesEncryptStream(Source, Key.Value(), Dest, PlainSize, Progress))
             return vykErrTransform;
         return PlainSize;
     } catch (...) {
@@ -73,12 +59,12 @@ int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStrea
         uint8_t SizeBytes[8];
         Source.ReadBuffer(SizeBytes, sizeof SizeBytes);
         const auto PlainSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(SizeBytes));
-        const TWipedKey Key(Password);
+        const TWiped<TAesKey128> Key(ContainerKey(Password));
         // An empty body has nothing to decrypt; a count of 0 would mean the whole file, header included.
         const int64_t BodyLength = Source.GetSize() - Source.GetPosition();
         if (BodyLength > BodyLimit)
             return vykErrException;
-        if (BodyLength > 0 && !AesDecryptStream(Source, Key.Key(), Dest, BodyLength, Progress))
+        if (BodyLength > 0 && !AesDecryptStream(Source, Key.Value(), Dest, BodyLength, Progress))
             return vykErrTransform;
         return PlainSize;
     } catch (...) {

@@ -14,46 +14,11 @@
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
-#include "platform/memory/SecureWipe.h"
 #include "util/AnsiCodePage.h"
+#include "util/SecretBytes.h"
 #include "util/StringList.h"
 
 namespace {
-
-// The narrow password, wiped when the operation ends.
-class TNarrowPassword
-{
-public:
-    explicit TNarrowPassword(const String& Password) : FText(StringToAnsi(Password)) {}
-    ~TNarrowPassword() { WipeSecret(FText); }
-    TNarrowPassword(const TNarrowPassword&) = delete;
-    TNarrowPassword& operator=(const TNarrowPassword&) = delete;
-    const AnsiString& Text() const { return FText; }
-
-private:
-    AnsiString FText;
-};
-
-// Wipes every byte the decryption put into the memory stream, also those cut off behind the text.
-class TWipedPlain
-{
-public:
-    TWipedPlain() = default;
-    // Memory that a list or the caller took over is theirs to wipe.
-    ~TWipedPlain()
-    {
-        if (FStream.Memory() != nullptr)
-            SecureWipe(FStream.Memory(), static_cast<std::size_t>(FHighWater));
-    }
-    TWipedPlain(const TWipedPlain&) = delete;
-    TWipedPlain& operator=(const TWipedPlain&) = delete;
-    TMemoryStream& Stream() { return FStream; }
-    void NoteSize() { FHighWater = std::max(FHighWater, FStream.GetSize()); }
-
-private:
-    TMemoryStream FStream;
-    int64_t FHighWater = 0;
-};
 
 void NoteSourceAsRead(const TFileStatus& Read, TFileReport& Report)
 {
@@ -205,24 +170,22 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         int64_t Stated = 0;
         const TFileCause HeaderCause = ExamineHeader(Source, Stated);
         const int64_t BodyInFile = Source.GetSize() - Format1::HeaderSize;
-        TWipedPlain Plain;
+        TMemoryStream Plain;
         // Room for the whole body up front, so that growing never holds two copies of the text, and a
         // lack of memory shows before any work. A body beyond the limit is refused later, after the
         // header was checked, so it must not fail here first.
         if (HeaderCause == fcNone && BodyInFile > 0 && BodyInFile <= Format1::BodyLimit)
-            Plain.Stream().SetCapacity(BodyInFile);
-        const TNarrowPassword Narrow(Password);
-        const int64_t Result = DecryptFromContainer(Source, Narrow.Text(), Plain.Stream(), Progress);
-        Plain.NoteSize();
+            Plain.SetCapacity(BodyInFile);
+        const TWiped<AnsiString> Narrow(StringToAnsi(Password));
+        const int64_t Result = DecryptFromContainer(Source, Narrow.Value(), Plain, Progress);
         if (Result <= 0)
             return Refuse(Report, DecryptFailureCause(Result, HeaderCause, BodyInFile), Result);
-        Report.Cause =
-            CheckDecryptedBody(Plain.Stream().Memory(), Plain.Stream().GetSize(), BodyInFile, Result, Report);
+        Report.Cause = CheckDecryptedBody(Plain.Memory(), Plain.GetSize(), BodyInFile, Result, Report);
         if (Report.Cause == fcWrongPassword && !Options.DespiteWrongFill)
             return Result;
         if (Report.Cause == fcAborted && Options.DropStopped && Options.DropStopped())
             return Result;
-        Take(Plain.Stream(), Result);
+        Take(Plain, Result);
         return Result;
     } catch (const EFOpenError& Error) {
         return OpenFailed(Error, frSource, Report);
@@ -245,8 +208,8 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
             return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
     }
     const auto Write = [&Password](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause&) {
-        const TNarrowPassword Narrow(Password);
-        return EncryptToContainer(Source, Narrow.Text(), Dest, Progress);
+        const TWiped<AnsiString> Narrow(StringToAnsi(Password));
+        return EncryptToContainer(Source, Narrow.Value(), Dest, Progress);
     };
     return EncryptFileWith(SourcePath, TargetPath, Write, Progress, Report);
 }

@@ -15,12 +15,7 @@
 
 TContainerReader::TContainerReader() = default;
 
-TContainerReader::~TContainerReader()
-{
-    SecureWipe(FSchedule.data(), sizeof(FSchedule));
-    if (FBuffer)
-        SecureWipe(FBuffer.get(), static_cast<size_t>(PieceSize));
-}
+TContainerReader::~TContainerReader() = default;
 
 TFileIdentity TContainerReader::Identity() const
 {
@@ -31,9 +26,9 @@ void TContainerReader::Decrypt(uint8_t* Data, int64_t Bytes) const
 {
     const auto Blocks = static_cast<size_t>(Bytes / 16);
     if (AesHardwareAllowed())
-        AesHardwareDecryptBlocks(Data, FSchedule, Data, Blocks);
+        AesHardwareDecryptBlocks(Data, FSchedule.Value(), Data, Blocks);
     else
-        AesDecryptBlocks(Data, FSchedule, Data, Blocks);
+        AesDecryptBlocks(Data, FSchedule.Value(), Data, Blocks);
 }
 
 TFileCause TContainerReader::Open(const String& Path, const String& Password, TFileReport& Report)
@@ -61,13 +56,11 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
         FPlainSize = Stated;
         FBodySize = Format1::BodySize(Stated);
         {
-            AnsiString Narrow = StringToAnsi(Password);
-            TAesKey128 Key = ContainerKey(Narrow);
-            AesExpandDecryptKey(Key, FSchedule);
-            SecureWipe(Key.data(), Key.size());
-            WipeSecret(Narrow);
+            const TWiped<AnsiString> Narrow(StringToAnsi(Password));
+            const TWiped<TAesKey128> Key(ContainerKey(Narrow.Value()));
+            AesExpandDecryptKey(Key.Value(), FSchedule.Value());
         }
-        FBuffer = std::make_unique<uint8_t[]>(static_cast<size_t>(PieceSize));
+        FBuffer = TSecretBytes(static_cast<size_t>(PieceSize));
         Rewind();
         // Only a body of exactly the blocks the size needs ends in the fill that was written.
         if (BodyInFile == FBodySize)
@@ -88,7 +81,7 @@ TFileCause TContainerReader::CheckLastBlock()
     const int64_t Used = FPlainSize % 16;
     if (Used == 0)
         return fcNone;
-    uint8_t* Block = FBuffer.get();
+    uint8_t* Block = FBuffer.Data();
     FSource->SetPosition(Format1::HeaderSize + FBodySize - 16);
     if (FSource->Read(Block, 16) != 16)
         return fcIoError;
@@ -116,7 +109,7 @@ bool TContainerReader::Next(std::span<const uint8_t>& Piece)
     int64_t Got = 0;
     try {
         FSource->SetPosition(Format1::HeaderSize + FDone);
-        Got = FSource->Read(FBuffer.get(), Wanted);
+        Got = FSource->Read(FBuffer.Data(), Wanted);
     } catch (const EStreamError&) {
         Got = -1;
     }
@@ -124,10 +117,10 @@ bool TContainerReader::Next(std::span<const uint8_t>& Piece)
         FFailed = true;
         return false;
     }
-    Decrypt(FBuffer.get(), Wanted);
+    Decrypt(FBuffer.Data(), Wanted);
     const int64_t Plain = std::min(Wanted, FPlainSize - FDone);
     FDone += Wanted;
-    Piece = std::span<const uint8_t>(FBuffer.get(), static_cast<size_t>(Plain));
+    Piece = std::span<const uint8_t>(FBuffer.Data(), static_cast<size_t>(Plain));
     if (FProgress)
         FProgress(*FSource);
     return true;

@@ -7,6 +7,7 @@
 #include "crypto/Aes.h"
 #include "crypto/FileReport.h"
 #include "crypto/ProgressProc.h"
+#include "util/SecretBytes.h"
 #include "util/String.h"
 
 class TFileStream;
@@ -61,8 +62,8 @@ private:
     TFileCause CheckLastBlock();
 
     std::unique_ptr<TFileStream> FSource;
-    TAesKeySchedule FSchedule{};
-    std::unique_ptr<uint8_t[]> FBuffer;
+    TWiped<TAesKeySchedule> FSchedule;
+    TSecretBytes FBuffer;
     int64_t FPlainSize = 0;
     int64_t FBodySize = 0;
     int64_t FDone = 0; // plain bytes handed out so far

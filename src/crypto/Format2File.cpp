@@ -9,7 +9,6 @@
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
-#include "platform/memory/SecureWipe.h"
 
 namespace {
 
@@ -106,10 +105,8 @@ int64_t DecryptContainer2(const std::filesystem::path& Container, TFormat2Keys& 
                           const TProgressProc& Progress, TFileReport& Report)
 {
     TMemoryStream Plain;
-    int64_t HighWater = 0;
     const auto Collect = [&](const uint8_t* Data, std::size_t Size) {
         Plain.WriteBuffer(Data, static_cast<int64_t>(Size));
-        HighWater = Plain.GetSize();
         return true;
     };
     int64_t Result = 0;
@@ -127,8 +124,6 @@ int64_t DecryptContainer2(const std::filesystem::path& Container, TFormat2Keys& 
         Plain.SetPosition(0);
         Take(Plain, Result);
     }
-    if (Plain.Memory() != nullptr)
-        SecureWipe(Plain.Memory(), static_cast<std::size_t>(HighWater));
     return Result;
 }
 

@@ -25,13 +25,6 @@ static_assert(crypto_secretstream_xchacha20poly1305_ABYTES == Format2::ChunkOver
 
 } // namespace
 
-TSecretBytes::TSecretBytes(std::size_t Size) : FData(new uint8_t[Size]), FSize(Size) {}
-
-TSecretBytes::~TSecretBytes()
-{
-    SecureWipe(FData.get(), FSize);
-}
-
 bool Format2Ready()
 {
     static const bool Ready = sodium_init() >= 0;

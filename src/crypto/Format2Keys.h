@@ -10,23 +10,6 @@
 #include "crypto/Format2.h"
 #include "util/String.h"
 
-// Bytes that hold a key or plain text, wiped when they go.
-class TSecretBytes
-{
-public:
-    explicit TSecretBytes(std::size_t Size);
-    ~TSecretBytes();
-    TSecretBytes(const TSecretBytes&) = delete;
-    TSecretBytes& operator=(const TSecretBytes&) = delete;
-    uint8_t* Data() { return FData.get(); }
-    const uint8_t* Data() const { return FData.get(); }
-    std::size_t Size() const { return FSize; }
-
-private:
-    std::unique_ptr<uint8_t[]> FData;
-    std::size_t FSize;
-};
-
 // False when libsodium cannot start (no source of randomness); every operation then fails.
 [[nodiscard]] bool Format2Ready();
 

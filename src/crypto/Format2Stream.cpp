@@ -9,6 +9,7 @@
 #include "crypto/Format2.h"
 #include "crypto/Format2Keys.h"
 #include "platform/keystate/KeyState.h"
+#include "util/SecretBytes.h"
 #include "util/Stream.h"
 
 namespace {
@@ -23,11 +24,7 @@ uint64_t ChunkCount(uint64_t PlainSize)
 }
 
 // The secret stream's state holds the key schedule: it goes with the operation.
-struct TStreamState
-{
-    crypto_secretstream_xchacha20poly1305_state State;
-    ~TStreamState() { sodium_memzero(&State, sizeof State); }
-};
+using TStreamState = TWiped<crypto_secretstream_xchacha20poly1305_state>;
 
 bool ReadFully(TStream& Source, uint8_t* Buffer, std::size_t Count)
 {
@@ -106,7 +103,7 @@ TFileCause EncryptToContainer2(TStream& Source, TFormat2Keys& Keys, TStream& Des
         randombytes_buf(Header.FileRandom.data(), Header.FileRandom.size());
         const TFormat2FileKeys FileKeys(PasswordKey, Header.FileRandom.data());
         TStreamState Stream;
-        crypto_secretstream_xchacha20poly1305_init_push(&Stream.State, Header.StreamHeader.data(),
+        crypto_secretstream_xchacha20poly1305_init_push(&Stream.Value(), Header.StreamHeader.data(),
                                                         FileKeys.Stream.data());
         uint8_t HeaderBytes[HeaderSize];
         Header.Store(HeaderBytes);
@@ -119,7 +116,7 @@ TFileCause EncryptToContainer2(TStream& Source, TFormat2Keys& Keys, TStream& Des
             if (!ReadFully(Source, Plain.Data(), Size))
                 return fcSourceChanged;
             // The header is the first chunk's additional data, so that it is authenticated with the text.
-            crypto_secretstream_xchacha20poly1305_push(&Stream.State, Cipher.data(), nullptr, Plain.Data(), Size,
+            crypto_secretstream_xchacha20poly1305_push(&Stream.Value(), Cipher.data(), nullptr, Plain.Data(), Size,
                                                        Chunk == 0 ? HeaderBytes : nullptr, Chunk == 0 ? HeaderSize : 0,
                                                        Last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
                                                             : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
@@ -163,7 +160,7 @@ TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPla
             return fcTrailingData;
 
         TStreamState Stream;
-        if (crypto_secretstream_xchacha20poly1305_init_pull(&Stream.State, Header.StreamHeader.data(),
+        if (crypto_secretstream_xchacha20poly1305_init_pull(&Stream.Value(), Header.StreamHeader.data(),
                                                             FileKeys.Stream.data()) != 0)
             return fcHeaderDamaged;
         TSecretBytes Plain(ChunkSize);
@@ -172,7 +169,7 @@ TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPla
             if (!ReadFully(Source, Cipher.data(), Size + ChunkOverhead))
                 return fcTruncated;
             unsigned char Tag = 0;
-            if (crypto_secretstream_xchacha20poly1305_pull(&Stream.State, Plain.Data(), nullptr, &Tag, Cipher.data(),
+            if (crypto_secretstream_xchacha20poly1305_pull(&Stream.Value(), Plain.Data(), nullptr, &Tag, Cipher.data(),
                                                            Size + ChunkOverhead, Chunk == 0 ? HeaderBytes : nullptr,
                                                            Chunk == 0 ? HeaderSize : 0) != 0)
                 return fcChunkDamaged;

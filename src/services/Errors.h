@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop/NotifyEvent.h"
+#include "util/NotifyEvent.h"
 #include "util/String.h"
 
 // An error object that records the outcome of the last operation as a number; 0 means no error.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/desktop/NotifyEvent.h"
+#include "util/NotifyEvent.h"
 #include "util/String.h"
 
 class QWidget;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/desktop/NotifyEvent.h"
 #include "services/LibraryManager.h"
+#include "util/NotifyEvent.h"
 #include "util/String.h"
 
 // The one export of a language resource library: copies string ResID into Buffer, which holds BufSize

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/desktop/NotifyEvent.h"
+#include "util/NotifyEvent.h"
 #include "util/String.h"
 
 class QWidget;

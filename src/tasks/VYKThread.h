@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "platform/desktop/Event.h"
-#include "platform/desktop/NotifyEvent.h"
 #include "platform/desktop/Thread.h"
+#include "util/Event.h"
+#include "util/NotifyEvent.h"
 
 class TThreadComp;
 

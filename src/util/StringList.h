@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "util/SecretBytes.h"
 #include "util/String.h"
 
 class TStream;
@@ -50,9 +51,9 @@ public:
     // is read as UTF-8 and anything else in Windows-1252. Lines end at CR LF, LF or CR; a line end
     // after the last line adds no empty line. Bytes that are not well-formed in UTF-8 become U+FFFD.
     void LoadFromStream(TStream& Stream);
-    // Loads the text from Memory[Start, Size) as LoadFromStream does, keeping Memory itself for the
-    // lines where the text needs no conversion instead of holding a second copy.
-    void TakeText(std::unique_ptr<uint8_t[]> Memory, size_t Size, size_t Start);
+    // Loads the text of Memory from Start as LoadFromStream does, keeping Memory itself for the lines
+    // where the text needs no conversion instead of holding a second copy.
+    void TakeText(TSecretBytes Memory, size_t Start);
 
     // For a reader that moves the lines elsewhere in order and then drops the list: gives the memory of
     // the lines before Index back to the system as far as whole pages allow. Those lines read as empty
@@ -73,13 +74,13 @@ private:
     void AppendText(std::string_view Bytes);
     void ReplaceText(size_t Begin, size_t End, std::string_view Bytes);
     // Loads Bytes; Own is the memory that holds them when the list may take it over.
-    void LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own = nullptr, size_t OwnSize = 0);
+    void LoadText(std::string_view Bytes, TSecretBytes* Own = nullptr);
     // The steps of LoadText, after the byte-order mark. UTF-16 text, converted line by line:
     void LoadUtf16Lines(std::string_view Bytes, bool LittleEndian);
     // For bytes: reserves room for the line ends; returns how many bytes the lines hold without them.
     size_t ReserveLines(std::string_view Bytes);
     // Well-formed UTF-8 as it is: moved down within Own (which holds Bytes), or copied.
-    void TakeUtf8Lines(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own, size_t OwnSize);
+    void TakeUtf8Lines(std::string_view Bytes, TSecretBytes& Own);
     void CopyUtf8Lines(std::string_view Bytes, size_t TextBytes);
     // Windows-1252, or UTF-8 with faults (each becoming U+FFFD), converted line by line.
     void ConvertLines(std::string_view Bytes, bool Ansi, size_t TextBytes);

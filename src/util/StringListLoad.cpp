@@ -143,16 +143,16 @@ void TStringList::LoadFromStream(TStream& Stream)
     WipeScratch(Copy);
 }
 
-void TStringList::TakeText(std::unique_ptr<uint8_t[]> Memory, size_t Size, size_t Start)
+void TStringList::TakeText(TSecretBytes Memory, size_t Start)
 {
-    Start = std::min(Start, Size);
-    const std::string_view Bytes(reinterpret_cast<const char*>(Memory.get()) + Start, Size - Start);
+    Start = std::min(Start, Memory.Size());
+    const std::string_view Bytes(reinterpret_cast<const char*>(Memory.Data()) + Start, Memory.Size() - Start);
     TStringList Loaded;
-    Loaded.LoadText(Bytes, std::move(Memory), Size);
+    Loaded.LoadText(Bytes, &Memory);
     *this = std::move(Loaded);
 }
 
-void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own, size_t OwnSize)
+void TStringList::LoadText(std::string_view Bytes, TSecretBytes* Own)
 {
     bool Clean = false;
     const TTextEncoding Encoding = DetectEncoding(Bytes, Clean);
@@ -162,7 +162,7 @@ void TStringList::LoadText(std::string_view Bytes, std::unique_ptr<uint8_t[]> Ow
     }
     const size_t TextBytes = ReserveLines(Bytes);
     if (Encoding == teUtf8 && Clean && Own != nullptr)
-        TakeUtf8Lines(Bytes, std::move(Own), OwnSize);
+        TakeUtf8Lines(Bytes, *Own);
     else if (Encoding == teUtf8 && Clean)
         CopyUtf8Lines(Bytes, TextBytes);
     else
@@ -206,11 +206,11 @@ size_t TStringList::ReserveLines(std::string_view Bytes)
     return TextBytes;
 }
 
-void TStringList::TakeUtf8Lines(std::string_view Bytes, std::unique_ptr<uint8_t[]> Own, size_t OwnSize)
+void TStringList::TakeUtf8Lines(std::string_view Bytes, TSecretBytes& Own)
 {
     // The lines move down over the line ends within the memory they are in.
-    FText = std::move(Own);
-    FTextCapacity = OwnSize;
+    FTextCapacity = Own.Size();
+    FText = Own.Release();
     char* Data = reinterpret_cast<char*>(FText.get());
     SplitByteLines(Bytes, [&](size_t Begin, size_t End) {
         std::memmove(Data + FTextSize, Bytes.data() + Begin, End - Begin);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/desktop/NotifyEvent.h"
+#include "util/NotifyEvent.h"
 
 class QObject;
 

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/memory/SecureWipe.h"
 
 namespace {
 
@@ -64,11 +63,11 @@ TFileStream::TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, 
         Fail(errno);
     FSize = Mode == fmCreate ? 0 : Info.Size;
     FWritable = Mode != fmOpenRead;
-    FBuffer = std::make_unique<uint8_t[]>(BufferSize);
+    FBuffer = TSecretBytes(BufferSize);
 }
 
 TFileStream::TFileStream(int Handle, bool Writable)
-    : FHandle(Handle), FWritable(Writable), FBuffer(std::make_unique<uint8_t[]>(BufferSize))
+    : FHandle(Handle), FWritable(Writable), FBuffer(BufferSize)
 {
 }
 
@@ -105,7 +104,6 @@ TFileStream::~TFileStream()
 {
     if (FHandle.Valid())
         (void)FlushBuffer();
-    SecureWipe(FBuffer.get(), FBuffer ? BufferSize : 0);
 }
 
 void TFileStream::RaiseClosed()
@@ -152,7 +150,7 @@ bool TFileStream::FlushBuffer()
 {
     if (FBufferMode != bmWrite || FBufferLength == 0)
         return !FFailed;
-    const bool Written = !FFailed && WriteAt(FBuffer.get(), FBufferLength, FBufferOffset);
+    const bool Written = !FFailed && WriteAt(FBuffer.Data(), FBufferLength, FBufferOffset);
     FBufferOffset += FBufferLength;
     FBufferLength = 0;
     if (Written && FWriteBehind)
@@ -183,7 +181,7 @@ int64_t TFileStream::ReadThroughBuffer(void* Buffer, int64_t Count)
     while (Done < Count) {
         if (FBufferMode == bmRead && FPosition >= FBufferOffset && FPosition < FBufferOffset + FBufferLength) {
             const int64_t Moved = std::min(Count - Done, FBufferOffset + FBufferLength - FPosition);
-            std::memcpy(Out + Done, FBuffer.get() + (FPosition - FBufferOffset), static_cast<size_t>(Moved));
+            std::memcpy(Out + Done, FBuffer.Data() + (FPosition - FBufferOffset), static_cast<size_t>(Moved));
             FPosition += Moved;
             Done += Moved;
             continue;
@@ -195,7 +193,7 @@ int64_t TFileStream::ReadThroughBuffer(void* Buffer, int64_t Count)
             Done += Got;
             break;
         }
-        const int64_t Got = ReadAt(FBuffer.get(), BufferSize, FPosition);
+        const int64_t Got = ReadAt(FBuffer.Data(), BufferSize, FPosition);
         FBufferMode = bmRead;
         FBufferOffset = FPosition;
         FBufferLength = Got;
@@ -235,7 +233,7 @@ int64_t TFileStream::WriteThroughBuffer(const void* Buffer, int64_t Count)
             return Count;
         }
     }
-    std::memcpy(FBuffer.get() + FBufferLength, Buffer, static_cast<size_t>(Count));
+    std::memcpy(FBuffer.Data() + FBufferLength, Buffer, static_cast<size_t>(Count));
     FBufferLength += Count;
     FPosition += Count;
     FSize = std::max(FSize, FPosition);

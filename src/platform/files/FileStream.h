@@ -7,6 +7,7 @@
 
 #include "platform/files/FileDescriptor.h"
 #include "platform/files/FileSystem.h"
+#include "util/SecretBytes.h"
 #include "util/Stream.h"
 
 // Raised when a file cannot be opened or created, also when another holder has it open exclusively.
@@ -62,7 +63,7 @@ public:
     {
         if (FBufferMode == bmRead && Count > 0 && FPosition >= FBufferOffset &&
             FPosition + Count <= FBufferOffset + FBufferLength) {
-            CopySmall(Buffer, FBuffer.get() + (FPosition - FBufferOffset), Count);
+            CopySmall(Buffer, FBuffer.Data() + (FPosition - FBufferOffset), Count);
             FPosition += Count;
             return Count;
         }
@@ -72,7 +73,7 @@ public:
     {
         if (FBufferMode == bmWrite && !FFailed && Count > 0 && FPosition == FBufferOffset + FBufferLength &&
             FBufferLength + Count <= BufferSize) {
-            CopySmall(FBuffer.get() + FBufferLength, Buffer, Count);
+            CopySmall(FBuffer.Data() + FBufferLength, Buffer, Count);
             FBufferLength += Count;
             FPosition += Count;
             if (FPosition > FSize)
@@ -146,7 +147,7 @@ private:
     int64_t FWriteBackFrom = 0;
     int64_t FSize = 0;
     int64_t FPosition = 0;
-    std::unique_ptr<uint8_t[]> FBuffer;
+    TSecretBytes FBuffer;
     TBufferMode FBufferMode = bmNone;
     int64_t FBufferOffset = 0; // file offset of FBuffer[0]
     int64_t FBufferLength = 0; // valid (read) or pending (write) bytes

@@ -6,10 +6,10 @@
 
 int64_t TMemoryStream::ReadAny(void* Buffer, int64_t Count)
 {
-    if (Count <= 0 || FPosition >= FSize)
+    if (Count <= 0 || FPosition >= Size())
         return 0;
-    const int64_t Moved = std::min(Count, FSize - FPosition);
-    std::memcpy(Buffer, FData.get() + FPosition, static_cast<size_t>(Moved));
+    const int64_t Moved = std::min(Count, Size() - FPosition);
+    std::memcpy(Buffer, FData.Data() + FPosition, static_cast<size_t>(Moved));
     FPosition += Moved;
     return Moved;
 }
@@ -19,19 +19,16 @@ int64_t TMemoryStream::WriteAny(const void* Buffer, int64_t Count)
     if (Count <= 0)
         return 0;
     const int64_t End = FPosition + Count;
-    if (End > FCapacity)
-        Grow(End);
-    if (FPosition > FSize)
-        std::memset(FData.get() + FSize, 0, static_cast<size_t>(FPosition - FSize));
-    std::memcpy(FData.get() + FPosition, Buffer, static_cast<size_t>(Count));
+    if (End > Size())
+        Extend(End, FPosition);
+    std::memcpy(FData.Data() + FPosition, Buffer, static_cast<size_t>(Count));
     FPosition = End;
-    FSize = std::max(FSize, End);
     return Count;
 }
 
 int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin)
 {
-    FPosition = SeekTarget(Offset, Origin, FPosition, FSize);
+    FPosition = SeekTarget(Offset, Origin, FPosition, Size());
     return FPosition;
 }
 
@@ -39,49 +36,40 @@ void TMemoryStream::SetSize(int64_t NewSize)
 {
     if (NewSize < 0)
         throw EStreamError("negative stream size");
-    if (NewSize > FCapacity)
-        Grow(NewSize);
-    if (NewSize > FSize)
-        std::memset(FData.get() + FSize, 0, static_cast<size_t>(NewSize - FSize));
-    FSize = NewSize;
-    FPosition = std::min(FPosition, FSize);
+    if (NewSize > Size())
+        Extend(NewSize, NewSize);
+    else
+        FData.Resize(static_cast<size_t>(NewSize));
+    FPosition = std::min(FPosition, Size());
 }
 
 void TMemoryStream::SetCapacity(int64_t Capacity)
 {
-    if (Capacity > FCapacity)
-        Reallocate(Capacity);
+    if (Capacity > static_cast<int64_t>(FData.Capacity()))
+        FData.Reserve(static_cast<size_t>(Capacity));
 }
 
 void TMemoryStream::Clear()
 {
-    FData.reset();
-    FCapacity = 0;
-    FSize = 0;
+    FData.Clear();
     FPosition = 0;
 }
 
-std::unique_ptr<uint8_t[]> TMemoryStream::ReleaseMemory()
+TSecretBytes TMemoryStream::ReleaseMemory()
 {
-    std::unique_ptr<uint8_t[]> Data = std::move(FData);
-    Clear();
-    return Data;
+    FPosition = 0;
+    return std::move(FData);
 }
 
-void TMemoryStream::Grow(int64_t MinSize)
+void TMemoryStream::Extend(int64_t NewSize, int64_t ZerosEnd)
 {
-    Reallocate(std::max(MinSize, FCapacity + FCapacity / 2 + 4096));
-}
-
-void TMemoryStream::Reallocate(int64_t NewCapacity)
-{
-    // Left unfilled: only the bytes in use are copied, and the rest is written before it is read.
-    auto Data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(NewCapacity));
-    AdviseLargeMemory(Data.get(), static_cast<size_t>(NewCapacity));
-    if (FSize > 0)
-        std::memcpy(Data.get(), FData.get(), static_cast<size_t>(FSize));
-    FData = std::move(Data);
-    FCapacity = NewCapacity;
+    const int64_t OldSize = Size();
+    const auto Capacity = static_cast<int64_t>(FData.Capacity());
+    if (NewSize > Capacity)
+        FData.Reserve(static_cast<size_t>(std::max(NewSize, Capacity + Capacity / 2 + 4096)));
+    FData.Resize(static_cast<size_t>(NewSize));
+    if (ZerosEnd > OldSize)
+        std::memset(FData.Data() + OldSize, 0, static_cast<size_t>(ZerosEnd - OldSize));
 }
 
 void TakeFromStream(TMemoryStream& Stream, TStringList& Lines)
@@ -89,5 +77,5 @@ void TakeFromStream(TMemoryStream& Stream, TStringList& Lines)
     const int64_t Position = Stream.GetPosition();
     const int64_t Size = Stream.GetSize();
     const auto Start = static_cast<size_t>(std::clamp<int64_t>(Position, 0, Size));
-    Lines.TakeText(Stream.ReleaseMemory(), static_cast<size_t>(Size), Start);
+    Lines.TakeText(Stream.ReleaseMemory(), Start);
 }

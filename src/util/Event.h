@@ -17,13 +17,12 @@ public:
 
     void SetEvent();
     void ResetEvent();
-    bool IsSet() const;
 
     // Returns at once when the event is set; otherwise waits until it is set or Timeout has passed.
     [[nodiscard]] TWaitResult WaitFor(std::chrono::milliseconds Timeout);
 
 private:
-    mutable std::mutex FMutex;
+    std::mutex FMutex;
     std::condition_variable FChanged;
     bool FSignaled;
 };

@@ -1,4 +1,4 @@
-#include "platform/desktop/Event.h"
+#include "util/Event.h"
 
 TEvent::TEvent(bool InitialState) : FSignaled(InitialState) {}
 
@@ -15,12 +15,6 @@ void TEvent::ResetEvent()
 {
     std::lock_guard Lock(FMutex);
     FSignaled = false;
-}
-
-bool TEvent::IsSet() const
-{
-    std::lock_guard Lock(FMutex);
-    return FSignaled;
 }
 
 TWaitResult TEvent::WaitFor(std::chrono::milliseconds Timeout)
