@@ -252,10 +252,15 @@ TEST_F(TMainViewsTest, MessageBoxesShowEachReasonOnOneLine)
         bool Whole = false;
         int Width = 0;
         Driver->OnMessage = [&](const QString&) {
-            auto* Detail = OpenMessageBox()->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            // Measured as a person sees it: once the box is on screen with its layout done, which on a
+            // busy machine comes a little after it turns visible.
+            QWidget* Box = OpenMessageBox();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(Box));
+            QCoreApplication::sendPostedEvents(Box, QEvent::LayoutRequest);
+            auto* Detail = Box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            ASSERT_NE(Detail, nullptr);
             Width = Detail->contentsRect().width();
-            Whole =
-                Detail != nullptr && Detail->contentsRect().width() >= Detail->fontMetrics().horizontalAdvance(Reason);
+            Whole = Width >= Detail->fontMetrics().horizontalAdvance(Reason);
         };
         ShowFileMessage(Main.get(), DecryptionFailed, QStringLiteral("Notizen.vyk"), Reason);
         EXPECT_TRUE(Whole) << Width;
