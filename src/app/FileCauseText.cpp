@@ -33,8 +33,9 @@ constexpr std::pair<TFileCause, const char*> CauseTexts[] = {
     {fcDeleteFailed, "Die Textdatei konnte nicht gelöscht werden."},
     {fcCollision, "Eine andere Datei der Liste wird bereits in dieselbe VYK-Datei verschlüsselt."},
     {fcTargetLink, "Die VYK-Datei ist eine Verknüpfung, die auf keine VYK-Datei zeigt. Die Textdatei bleibt erhalten."},
-    {fcSourceShrank, "Die Textdatei wurde beim Verschlüsseln kürzer. Es wurde keine VYK-Datei geschrieben, die Textdatei "
-                     "bleibt erhalten."},
+    {fcSourceShrank,
+     "Die Textdatei wurde beim Verschlüsseln kürzer. Es wurde keine VYK-Datei geschrieben, die Textdatei "
+     "bleibt erhalten."},
     {fcNoMemory, "Nicht genug Arbeitsspeicher."},
     {fcSameText, "Diese Textdatei steht schon weiter oben in der Liste."},
     {fcUnsupportedVersion, "Die VYK-Datei hat eine neuere Formatversion, die dieses Programm nicht kennt."},
@@ -43,6 +44,15 @@ constexpr std::pair<TFileCause, const char*> CauseTexts[] = {
     {fcChunkDamaged, "Die VYK-Datei ist beschädigt oder wurde verändert."},
     {fcTruncated, "Die VYK-Datei ist abgeschnitten: ihr Ende fehlt."},
     {fcTrailingData, "Hinter dem Ende der VYK-Datei stehen weitere Daten."},
+    {fcKeyCheckFailed, "Das Passwort ist falsch, oder der Kopf der VYK-Datei ist beschädigt."},
+    {fcPasswordUnusable, "Das Passwort lässt sich nicht in die Unicode-Normalform bringen."},
+    {fcUnproven, "Das Passwort lässt sich für diese VYK-Datei nicht bestätigen."},
+    {fcHardLinked, "Die Datei hat weitere harte Links."},
+    {fcOriginalFormat, "Die VYK-Datei ist im alten Format, das Änderungen an der Datei nicht erkennt. Nach den "
+                       "Optionen werden nur Container im neuen Format geöffnet."},
+    {fcNotText, "Die entschlüsselte Datei enthält keinen Text."},
+    {fcContainerChanged, "Die VYK-Datei wurde während des Lesens verändert."},
+    {fcVerifyFailed, "Die neue VYK-Datei ließ sich nicht fehlerfrei zurücklesen."},
 };
 static_assert(std::size(CauseTexts) == static_cast<size_t>(fcCauseCount), "every cause has its text");
 
@@ -70,4 +80,18 @@ QString DecryptionCauseText(TFileCause Cause)
 {
     // A container whose header states no text is empty in its own way: there was nothing to decrypt.
     return Cause == fcEmpty ? QStringLiteral("Die VYK-Datei enthält keinen Text.") : FileCauseText(Cause);
+}
+
+QString OriginalFormatNote(TPasswordProof Proof, TPasswordProof PasswordFit)
+{
+    QString Note = QStringLiteral("Altes Format: Änderungen an der Datei werden nicht erkannt.");
+    if (Proof == ppShortFill || Proof == ppExtraBlocks) {
+        Note += QStringLiteral(" Das Passwort ließ sich nicht prüfen.");
+    }
+    if (PasswordFit == ppPasswordCut) {
+        Note += QStringLiteral(" Nur die ersten 16 Zeichen des Passworts zählen.");
+    } else if (PasswordFit == ppPasswordReplaced) {
+        Note += QStringLiteral(" Zeichen außerhalb von Windows-1252 zählten als „?“.");
+    }
+    return Note;
 }

@@ -9,3 +9,7 @@
 QString FileCauseText(TFileCause Cause);
 // The same where a container is decrypted, for the causes whose words differ there.
 QString DecryptionCauseText(TFileCause Cause);
+
+// The words under a text read from the original format: that it is unauthenticated, whether the fill
+// could check the password (Proof), and how much of the password the key holds (Format1PasswordFit).
+QString OriginalFormatNote(TPasswordProof Proof, TPasswordProof PasswordFit);

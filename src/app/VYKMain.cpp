@@ -289,6 +289,7 @@ void TMainForm::DecryptJob()
     // Nobody looks at the text so far of a window that is closing.
     Options.DropStopped = [this] { return FCloseRequested; };
     Options.Keys2 = &ReadKeys2();
+    Options.Reading.OnlyFormat2 = RefuseOriginalFormat;
     const auto Decrypt = [&] {
         FProgress = TProgressScale();
         FLookedAt = nullptr;
@@ -299,6 +300,8 @@ void TMainForm::DecryptJob()
     int64_t Result = Decrypt();
     ProgressBar->setValue(ProgressBar->maximum());
     bool Anyway = false;
+    // Only the original format's fill can fail on a damaged last block with the right password; the second
+    // format's failed key check has nothing to show.
     if (Report.Cause == fcWrongPassword && ShowWrongPasswordAnyway()) {
         // A damaged last block looks like a wrong password. Read again, this time keeping the text: a
         // mistyped password on a large container then costs no garbled lines that nobody asked for.
@@ -307,7 +310,10 @@ void TMainForm::DecryptJob()
         Anyway = Report.Cause == fcWrongPassword;
     }
     const bool WrongPassword = Report.Cause == fcWrongPassword;
-    if (Result > 0 && (!WrongPassword || Anyway) && !FCloseRequested) {
+    // A second-format container holds an empty text as well.
+    const bool Read = Result > 0 || (Result == 0 && Report.Cause == fcNone);
+    const bool Shown = Read && (!WrongPassword || Anyway) && !FCloseRequested;
+    if (Shown) {
         FillMemo(FUi->Memo2, std::move(Lines));
     }
     const bool Stopped = FRun != nullptr && FRun->Requested();
@@ -315,14 +321,21 @@ void TMainForm::DecryptJob()
         if (Anyway && Result > 0) {
             FUi->StatusLabel2->setText(FileCauseText(fcWrongPassword));
         }
-    } else if (Result <= 0) {
+    } else if (Report.Cause == fcKeyCheckFailed) {
+        ForgetTypedPassword();
+        ShowFailure(DecryptionFailed, OpenFileName2, FileCauseText(fcKeyCheckFailed));
+    } else if (!Read) {
         if (!Stopped) {
             ShowFailure(DecryptionFailed, OpenFileName2, DecryptionCauseText(Report.Cause));
         }
     } else if (Report.Cause == fcIncomplete && !Stopped) {
         ShowFailure(FileCauseText(fcIncomplete), OpenFileName2, QString());
-    } else if (Report.PasswordChecked) {
+    } else if (Report.PasswordProven()) {
         CurrentPasswordProven = true;
+    }
+    // The original format detects no change: whoever reads it is told, also how far the password counted.
+    if (Shown && Report.Format == 1 && FUi->StatusLabel2->text().isEmpty()) {
+        FUi->StatusLabel2->setText(OriginalFormatNote(Report.Proof, Format1PasswordFit(CurrentPassword)));
     }
     ProgressBar->setValue(0);
 }
@@ -347,14 +360,20 @@ bool TMainForm::ShowWrongPasswordAnyway()
         !FCloseRequested && ShowFileMessage(this, FileCauseText(fcWrongPassword),
                                             ToQString(ExtractFileName(OpenFileName2)), QString(), ShowAnyway);
     if (!Anyway) {
-        // The password just typed is not offered again. Shown anyway, it stays offered, but unproven.
-        CurrentPassword = FPreviousPassword;
-        CurrentPasswordProven = FPreviousProven;
+        // Shown anyway, it stays offered, but unproven.
+        ForgetTypedPassword();
     }
     if (FRun != nullptr) {
         FRun->IgnoreHeldEscape();
     }
     return Anyway;
+}
+
+void TMainForm::ForgetTypedPassword()
+{
+    // The password just typed is not offered again.
+    CurrentPassword = FPreviousPassword;
+    CurrentPasswordProven = FPreviousProven;
 }
 
 void TMainForm::WMOpenParamFile()

@@ -91,6 +91,7 @@ private:
     // After a decryption that the fill took for a wrong password: says so and asks whether to show the
     // text anyway; when not, the password typed is not offered again.
     bool ShowWrongPasswordAnyway();
+    void ForgetTypedPassword();
     bool AskPassword();
     // The second format's keys for the current password, kept from one opening to the next.
     TFormat2Keys& ReadKeys2();

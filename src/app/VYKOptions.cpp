@@ -12,6 +12,7 @@ TOptionsForm* OptionsForm = nullptr;
 namespace {
 const String DeleteAfterEncryptName = u"DeleteAfterEncrypt";
 const String UseSecondFormatName = u"UseSecondFormat";
+const String RefuseOriginalFormatName = u"RefuseOriginalFormat";
 }
 
 TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<Ui::TOptionsForm>())
@@ -49,6 +50,7 @@ void TOptionsForm::FormShow()
 {
     FUi->CheckBox1->setChecked(DeleteAfterEncrypt);
     FUi->CheckBox2->setChecked(UseSecondFormat);
+    FUi->CheckBox3->setChecked(RefuseOriginalFormat);
 }
 
 void TOptionsForm::FormClose(int Result)
@@ -56,6 +58,7 @@ void TOptionsForm::FormClose(int Result)
     if (Result == QDialog::Accepted) {
         DeleteAfterEncrypt = FUi->CheckBox1->isChecked();
         UseSecondFormat = FUi->CheckBox2->isChecked();
+        RefuseOriginalFormat = FUi->CheckBox3->isChecked();
     }
 }
 
@@ -63,10 +66,12 @@ void ReadOptions(TFormManager* FormManager)
 {
     DeleteAfterEncrypt = FormManager->ReadOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
     UseSecondFormat = FormManager->ReadOption(UseSecondFormatName, UseSecondFormat);
+    RefuseOriginalFormat = FormManager->ReadOption(RefuseOriginalFormatName, RefuseOriginalFormat);
 }
 
 void WriteOptions(TFormManager* FormManager)
 {
     FormManager->WriteOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
     FormManager->WriteOption(UseSecondFormatName, UseSecondFormat);
+    FormManager->WriteOption(RefuseOriginalFormatName, RefuseOriginalFormat);
 }

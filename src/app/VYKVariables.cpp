@@ -19,6 +19,7 @@ String CurrentPassword;
 bool CurrentPasswordProven = false;
 bool DeleteAfterEncrypt = false;
 bool UseSecondFormat = false;
+bool RefuseOriginalFormat = false;
 
 namespace {
 

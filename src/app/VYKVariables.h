@@ -18,6 +18,7 @@ extern String CurrentPassword; // memory only: never logged, written or shown in
 extern bool CurrentPasswordProven;
 extern bool DeleteAfterEncrypt;
 extern bool UseSecondFormat; // new containers in the second format, which older versions cannot open
+extern bool RefuseOriginalFormat; // open no container of the original format, which detects no change
 
 // ---- Single instance ------------------------------------------------------------------------------
 // The main window of a running instance, as a later start reaches it.

@@ -40,9 +40,19 @@ constexpr const char* IgnoreFillHelp = "write the text even when the zero fill o
                                        "\"wrong password\": with the right password that block is\n"
                                        "damaged and the rest is intact; the exit status stays 1";
 constexpr const char* FormatHelp = "1: the original format, which every version reads (default);\n"
-                                  "2: the password stretched with Argon2id and the text\n"
-                                  "authenticated; older versions cannot open it\n"
-                                  "(see docs/container-format.md)";
+                                   "2: the password stretched with Argon2id and the text\n"
+                                   "authenticated; older versions cannot open it\n"
+                                   "(see docs/container-format.md)";
+constexpr const char* DecryptFormatHelp = "accept only a container of format N (1 or 2); 2 refuses the\n"
+                                          "original format, which detects no change to the file";
+constexpr const char* ReplacedHelp = "read an original-format container with a password that has\n"
+                                     "characters outside Windows-1252, as the original program\n"
+                                     "keyed it: each such character counts as '?'";
+constexpr const char* UnverifiedHelp = "also upgrade a container whose password the original format\n"
+                                       "cannot prove (a short zero fill, or a password longer than\n"
+                                       "its key); look at its text with decrypt first";
+constexpr const char* NewPasswordHelp = "ask for a new password for the new containers (twice on a\n"
+                                        "terminal; with --password-stdin, the second line)";
 constexpr const char* PasswordStdinHelp = "take the password from the first line of standard input\n"
                                           "instead of asking on the terminal";
 
@@ -78,6 +88,9 @@ struct TCliParser
         App.add_flag("--password-stdin", Parsed.PasswordFromStdin)->group("");
         App.add_flag("--ignore-fill-check", Parsed.IgnoreFillCheck)->group("");
         App.add_option("--format", Format)->group("");
+        App.add_flag("--allow-replaced-characters", Parsed.AllowReplacedCharacters)->group("");
+        App.add_flag("--unverified", Parsed.Unverified)->group("");
+        App.add_flag("--new-password", Parsed.NewPassword)->group("");
 
         Encrypt = App.add_subcommand("encrypt", "write each FILE's container beside it, its extension\n"
                                                 "replaced by .vyk");
@@ -91,6 +104,8 @@ struct TCliParser
         Decrypt->add_flag("--raw", Parsed.Raw, RawHelp);
         Decrypt->add_flag("--ignore-fill-check", Parsed.IgnoreFillCheck, IgnoreFillHelp);
         Decrypt->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
+        Decrypt->add_option("--format", Format, DecryptFormatHelp)->type_name("N");
+        Decrypt->add_flag("--allow-replaced-characters", Parsed.AllowReplacedCharacters, ReplacedHelp);
         Decrypt->add_option("FILE", Parsed.Files, "the container to decrypt")
             ->type_name("")
             ->expected(1)
@@ -102,6 +117,9 @@ struct TCliParser
                                                 "of format 2 in place; nothing is written until the new\n"
                                                 "container is complete");
         Upgrade->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
+        Upgrade->add_flag("--new-password", Parsed.NewPassword, NewPasswordHelp);
+        Upgrade->add_flag("--unverified", Parsed.Unverified, UnverifiedHelp);
+        Upgrade->add_flag("--allow-replaced-characters", Parsed.AllowReplacedCharacters, ReplacedHelp);
         Upgrade->add_option("FILE", Parsed.Files, "the containers to upgrade")->type_name("");
 
         for (CLI::App* Command : {Encrypt, Decrypt, Upgrade})
@@ -168,13 +186,17 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
     }
 
     Parsed.Files.insert(Parsed.Files.end(), NamesOnly.begin(), NamesOnly.end());
-    if (Parser.Format != 0 && !Parser.Encrypt->parsed())
-        return Failure("--format applies to encrypt only");
+    if (Parser.Format != 0 && !Parser.Encrypt->parsed() && !Parser.Decrypt->parsed())
+        return Failure("--format applies to encrypt and decrypt only");
+    if (Parser.Format != 0 && Parser.Format != 1 && Parser.Format != 2)
+        return Failure("--format takes 1 (the original format) or 2");
+    if ((Parsed.Unverified || Parsed.NewPassword) && !Parser.Upgrade->parsed())
+        return Failure(std::string(Parsed.Unverified ? "--unverified" : "--new-password") + " applies to upgrade only");
     if (Parser.Encrypt->parsed()) {
         Parsed.Command = ccEncrypt;
-        if (Parser.Format != 0 && Parser.Format != 1 && Parser.Format != 2)
-            return Failure("--format takes 1 (the original format) or 2");
         Parsed.Format = Parser.Format == 0 ? 1 : Parser.Format;
+        if (Parsed.AllowReplacedCharacters)
+            return Failure("--allow-replaced-characters applies to decrypt and upgrade only");
         if (Parsed.Raw)
             return Failure("--raw applies to decrypt only");
         if (Parsed.IgnoreFillCheck)
@@ -183,6 +205,7 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
             return Failure("encrypt needs at least one file");
     } else if (Parser.Decrypt->parsed()) {
         Parsed.Command = ccDecrypt;
+        Parsed.Format = Parser.Format;
         if (Parsed.DeleteAfterEncrypt)
             return Failure("--delete applies to encrypt only");
         if (Parsed.Files.size() != 1 || !Parser.Surplus.empty())
@@ -193,6 +216,8 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
             return Failure("--raw applies to decrypt only");
         if (Parsed.DeleteAfterEncrypt)
             return Failure("--delete applies to encrypt only");
+        if (Parsed.IgnoreFillCheck)
+            return Failure("--ignore-fill-check applies to decrypt only");
         if (Parsed.Files.empty())
             return Failure("upgrade needs at least one file");
     } else {

@@ -12,9 +12,13 @@ struct TCliArguments
     TCliCommand Command = ccNone;
     bool DeleteAfterEncrypt = false;
     bool PasswordFromStdin = false;
-    bool Raw = false; // decrypt: the plain bytes as they were encrypted, not the text as UTF-8
+    bool Raw = false;             // decrypt: the plain bytes as they were encrypted, not the text as UTF-8
     bool IgnoreFillCheck = false; // decrypt: write the text even where the last block's fill tells a wrong password
-    int Format = 1;   // encrypt: the container format to write (1, the original, or 2)
+    int Format = 1; // encrypt: the container format to write (1, the original, or 2); decrypt: 0 for either
+    bool AllowReplacedCharacters =
+        false;                // decrypt, upgrade: an original container read with '?' for what Windows-1252 lacks
+    bool Unverified = false;  // upgrade: also containers whose password cannot be proven
+    bool NewPassword = false; // upgrade: the new containers take a new password
     std::vector<std::string> Files;
 };
 

@@ -10,6 +10,16 @@ struct TReasonRow
 };
 
 constexpr TReasonRow ReasonTable[] = {
+    // An upgrade has no text file to keep; its own words stand before the general ones.
+    {fcEmpty, ccUpgrade, "empty container (no text)"},
+    {fcDiskFull, ccUpgrade, "disk full"},
+    {fcNoMemory, ccUpgrade, "not enough memory"},
+    {fcPasswordNotInCodePage, ccUpgrade,
+     "the password has characters that Windows-1252 lacks, which an original container's key holds as '?'; "
+     "--allow-replaced-characters reads it so"},
+    {fcPasswordNotInCodePage, ccDecrypt,
+     "the password has characters that Windows-1252 lacks, which an original container's key holds as '?'; "
+     "--allow-replaced-characters reads it so"},
     {fcNotFound, ccNone, "not found"},
     {fcEmpty, ccEncrypt, "empty file (nothing to encrypt; the text file is kept)"},
     {fcEmpty, ccDecrypt, "empty container (no text)"},
@@ -42,6 +52,17 @@ constexpr TReasonRow ReasonTable[] = {
     {fcChunkDamaged, ccNone, "damaged or altered container (a chunk failed authentication)"},
     {fcTruncated, ccNone, "damaged container (cut short: its end is missing)"},
     {fcTrailingData, ccNone, "damaged container (extra bytes after its end)"},
+    {fcKeyCheckFailed, ccNone, "wrong password, or the header is damaged"},
+    {fcPasswordUnusable, ccNone,
+     "the password cannot be brought into its Unicode normal form (the Unicode library failed); nothing was done"},
+    {fcUnproven, ccNone, "the password cannot be proven for this container"},
+    {fcHardLinked, ccNone, "the file has other hard links"},
+    {fcOriginalFormat, ccNone,
+     "in the original format, which detects no change to the file, where only format 2 was asked for; "
+     "nothing was written"},
+    {fcNotText, ccNone, "what the container decrypts to is not text, so the password is most likely wrong"},
+    {fcContainerChanged, ccNone, "the container changed while it was read"},
+    {fcVerifyFailed, ccNone, "the new container did not read back as the text"},
 };
 
 // Where a symbolic link at the container name leads, when that is no container.

@@ -36,7 +36,7 @@ std::string ReadFailure(TLineReadResult Read, bool FromStandardInput)
     case lrEndOfInput:
         return FromStandardInput ? "no password on standard input" : "no password entered";
     case lrTooLong:
-        return "the password is too long";
+        return "the password is too long (at most " + std::to_string(MaxSecretLineBytes) + " bytes)";
     case lrFailed:
         break;
     }
@@ -53,11 +53,13 @@ TLineReadResult ReadPassword(bool FromStandardInput, bool Typed, const std::stri
 
 } // namespace
 
-TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption, bool AnyCharacter)
+TPasswordOutcome ObtainPassword(bool FromStandardInput, TPasswordUse Use)
 {
+    const bool ForEncryption = Use != puRead;
+    const bool New = Use == puNewPassword;
     const bool Typed = FromStandardInput && StandardInputIsTerminal();
     TWiped<std::string> First;
-    TLineReadResult Read = ReadPassword(FromStandardInput, Typed, "Password: ", First.Value());
+    TLineReadResult Read = ReadPassword(FromStandardInput, Typed, New ? "New password: " : "Password: ", First.Value());
     if (Read == lrInterrupted)
         return Interrupted();
     if (Read != lrOk)
@@ -65,7 +67,8 @@ TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption, bool
 
     if (ForEncryption && !FromStandardInput) {
         TWiped<std::string> Second;
-        Read = ReadPassword(FromStandardInput, Typed, "Repeat password: ", Second.Value());
+        Read =
+            ReadPassword(FromStandardInput, Typed, New ? "Repeat new password: " : "Repeat password: ", Second.Value());
         if (Read == lrInterrupted)
             return Interrupted();
         if (Read != lrOk)
@@ -83,7 +86,7 @@ TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption, bool
         WipeSecret(Outcome.Password);
         return Refused("the password is empty");
     }
-    if (ForEncryption && !AnyCharacter && !PasswordFitsAnsiCodePage(Outcome.Password)) {
+    if (Use == puWriteFormat1 && !PasswordFitsAnsiCodePage(Outcome.Password)) {
         WipeSecret(Outcome.Password);
         return Refused("the password has characters outside Windows-1252, which the container key cannot hold; "
                        "choose another password");

@@ -13,8 +13,15 @@ struct TPasswordOutcome
     std::string Error; // when psRefused: why, in words
 };
 
-// Takes the password from the first line of standard input, or asks on the terminal without echo
-// (twice when ForEncryption, refused when the two differ). Standard input that is a terminal is read
-// without echo too. For encryption a password that the key's code page cannot hold is refused, unless
-// AnyCharacter (the second format takes the whole password); for decryption it is accepted.
-TPasswordOutcome ObtainPassword(bool FromStandardInput, bool ForEncryption, bool AnyCharacter = false);
+// What a password is asked for, which decides how it is asked and what it may hold.
+enum TPasswordUse {
+    puRead,         // to read containers: asked once, any characters (the reader decides)
+    puWriteFormat1, // to write original containers: asked twice, only characters of Windows-1252
+    puWriteFormat2, // to write second-format containers: asked twice, any characters
+    puNewPassword,  // the new password of an upgrade: as puWriteFormat2, with prompts that say "new"
+};
+
+// Takes the password from the next line of standard input, or asks on the terminal without echo
+// (twice for writing, refused when the two differ). Standard input that is a terminal is read without
+// echo too.
+TPasswordOutcome ObtainPassword(bool FromStandardInput, TPasswordUse Use);

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "cli/CliArguments.h"
-#include "cli/CliCommands.h"
-#include "cli/CliFormat2.h"
+#include "cli/CliDecrypt.h"
+#include "cli/CliEncrypt.h"
+#include "cli/CliUpgrade.h"
 #include "cli/PasswordPrompt.h"
 #include "platform/keystate/KeyState.h"
 #include "platform/memory/SecureWipe.h"
@@ -37,14 +38,14 @@ int Run(const TCliArguments& Arguments)
     InstallInterruptHandler();
     TInterruptAsEscape EscapeOnInterrupt;
 
-    bool Encrypting = Arguments.Command == ccEncrypt;
+    const bool Encrypting = Arguments.Command == ccEncrypt;
     TCliOutput Output{std::cout, std::cerr, StandardErrorIsTerminal()};
     // Nothing to ask for when the output would go onto the container.
     if (Arguments.Command == ccDecrypt && RefuseOutputOntoContainer(Arguments, Output))
         return CliExitFailure;
-    // An upgrade writes new containers under the password: it is asked twice, as for encryption.
-    TPasswordOutcome Password = ObtainPassword(Arguments.PasswordFromStdin, Encrypting || Arguments.Command == ccUpgrade,
-                                               Encrypting && Arguments.Format == 2);
+    // An upgrade only reads with this password: what it writes is proven first, or under a new password.
+    const TPasswordUse Use = !Encrypting ? puRead : Arguments.Format == 2 ? puWriteFormat2 : puWriteFormat1;
+    TPasswordOutcome Password = ObtainPassword(Arguments.PasswordFromStdin, Use);
     if (Password.Status == psInterrupted)
         return InterruptedExitStatus();
     if (Password.Status != psOk) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "crypto/FileReport.h"
+#include "crypto/PasswordProof.h"
 #include "crypto/ProgressProc.h"
 #include "util/String.h"
 
@@ -50,6 +51,7 @@ struct TLinesOptions
     bool DespiteWrongFill = false;     // load Lines also with fcWrongPassword, which is still reported
     std::function<bool()> DropStopped; // asked after a stopped decryption: true leaves Lines as they were
     TFormat2Keys* Keys2 = nullptr;     // a second-format container's keys, kept for the next opening
+    TReadPolicy Reading;               // which containers and passwords are accepted
 };
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options = {});

@@ -135,8 +135,19 @@ bool StartsAsContainer(TFileStream& File)
     uint8_t Start[ContainerMarkSize] = {};
     const int64_t Got = File.Read(Start, sizeof Start);
     File.SetPosition(0);
-    const auto Size = static_cast<std::size_t>(std::max<int64_t>(Got, 0));
-    return ExamineMark(Start, Size, Format1::Tag) == fcNone || ExamineMark(Start, Size, Format2::Tag) == fcNone;
+    return ContainerFormatOf(Start, static_cast<std::size_t>(std::max<int64_t>(Got, 0))) != 0;
+}
+
+int ContainerFormatOfFile(const std::filesystem::path& Path)
+{
+    try {
+        TFileStream Stream(Path, fmOpenRead, false);
+        uint8_t Head[ContainerMarkSize] = {};
+        const int64_t Got = Stream.Read(Head, sizeof Head);
+        return ContainerFormatOf(Head, static_cast<std::size_t>(std::max<int64_t>(Got, 0)));
+    } catch (...) {
+        return 0;
+    }
 }
 
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)

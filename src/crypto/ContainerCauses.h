@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 
 #include "crypto/FileReport.h"
@@ -42,6 +43,9 @@ TFileCause ExamineHeader(TFileStream& Source, int64_t& StatedSize);
 
 // Whether the file begins with the magic and tag of either container format. Leaves File at its start.
 bool StartsAsContainer(TFileStream& File);
+// The format that the file at Path announces (ContainerFormatOf); 0 also when it cannot be read. Opens
+// without a lock and never blocks: Path must have been found to be a regular file.
+int ContainerFormatOfFile(const std::filesystem::path& Path);
 
 // Whether the decrypted bytes after the plain size in its last block decrypted to the zero fill, which a wrong
 // password breaks. True where nothing can be told: a size that fills its last block, or a body whose

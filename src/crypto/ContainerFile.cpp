@@ -10,6 +10,7 @@
 #include "crypto/ContainerFormat.h"
 #include "crypto/ContainerWrite.h"
 #include "crypto/Format2File.h"
+#include "crypto/PasswordProof.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
@@ -31,8 +32,6 @@ void NoteSourceAsRead(const TFileStatus& Read, TFileReport& Report)
 TFileCause EncryptFailureCause(int64_t Result, TFileCause Known, TFileStream& Written, TFileStream& Source,
                                const TFileReport& Report)
 {
-    if (Result == 0)
-        return fcEmpty;
     if (Written.Failed())
         return WriteFailureCause(Written.FailError());
     // A text cut short cannot be read to its end; one that only grew or was rewritten still could be, so
@@ -91,8 +90,8 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
         }
         TFileCause Known = fcNone;
         const int64_t Result = Write(SourceStream, Writer.Stream(), Progress, Known);
-        // Nothing but a whole container of a text takes the target's place; an empty one neither.
-        if (Result <= 0)
+        // Nothing but a whole container takes the target's place; an empty one only where the format holds it.
+        if (Result < 0 || Known != fcNone)
             return Refuse(Report, EncryptFailureCause(Result, Known, Writer.Stream(), SourceStream, Report), Result,
                           Writer.Stream().Failed() ? frTarget : frSource);
         if (!Writer.Commit())
@@ -128,9 +127,9 @@ void LoadPlainText(TMemoryStream& Plain, int64_t PlainSize, TStringList& Lines)
 }
 
 // Why a decryption that returned a positive size is not the whole, right text: Escape, a body cut short,
-// or a fill that tells a wrong password. Fills the sizes of Report.
+// or a fill that tells a wrong password. Fills the sizes of Report and how far the password is proven.
 TFileCause CheckDecryptedBody(const uint8_t* Body, int64_t Decrypted, int64_t BodyInFile, int64_t Stated,
-                              TFileReport& Report)
+                              const String& Password, TFileReport& Report)
 {
     Report.StatedSize = Stated;
     Report.BodySize = std::min(Stated, BodyInFile);
@@ -140,11 +139,7 @@ TFileCause CheckDecryptedBody(const uint8_t* Body, int64_t Decrypted, int64_t Bo
         return fcIncomplete;
     if (!FillIsZero(Body, Decrypted, Stated))
         return fcWrongPassword;
-    // A fill this long decrypts to zeros under a wrong password once in 2^32 tries at most; a shorter
-    // one proves too little to spare a later encryption the second typing of the password.
-    constexpr int64_t ProvingFill = 4;
-    const int64_t Fill = Format1::BodySize(Stated) - Stated;
-    Report.PasswordChecked = Fill >= ProvingFill && Stated + Fill == BodyInFile;
+    Report.Proof = Format1Proof(Stated, BodyInFile, Password);
     return fcNone;
 }
 
@@ -169,6 +164,11 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         TFileStream Source(Container, fmOpenRead);
         int64_t Stated = 0;
         const TFileCause HeaderCause = ExamineHeader(Source, Stated);
+        if (HeaderCause == fcNone || HeaderCause == fcNegativeSize) {
+            Report.Format = 1;
+            if (const TFileCause Refused = Format1ReadingRefusal(Password, Options.Reading); Refused != fcNone)
+                return Refuse(Report, Refused, vykErrException);
+        }
         const int64_t BodyInFile = Source.GetSize() - Format1::HeaderSize;
         TMemoryStream Plain;
         // Room for the whole body up front, so that growing never holds two copies of the text, and a
@@ -180,7 +180,7 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
         const int64_t Result = DecryptFromContainer(Source, Narrow.Value(), Plain, Progress);
         if (Result <= 0)
             return Refuse(Report, DecryptFailureCause(Result, HeaderCause, BodyInFile), Result);
-        Report.Cause = CheckDecryptedBody(Plain.Memory(), Plain.GetSize(), BodyInFile, Result, Report);
+        Report.Cause = CheckDecryptedBody(Plain.Memory(), Plain.GetSize(), BodyInFile, Result, Password, Report);
         if (Report.Cause == fcWrongPassword && !Options.DespiteWrongFill)
             return Result;
         if (Report.Cause == fcAborted && Options.DropStopped && Options.DropStopped())
@@ -207,9 +207,13 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
         if (GetFileStatus(PathFromString(SourcePath)).Kind == fkRegular)
             return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
     }
-    const auto Write = [&Password](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause&) {
+    const auto Write = [&Password](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
         const TWiped<AnsiString> Narrow(StringToAnsi(Password));
-        return EncryptToContainer(Source, Narrow.Value(), Dest, Progress);
+        const int64_t Result = EncryptToContainer(Source, Narrow.Value(), Dest, Progress);
+        // The original format holds no empty text: its container would not decrypt.
+        if (Result == 0)
+            Cause = fcEmpty;
+        return Result;
     };
     return EncryptFileWith(SourcePath, TargetPath, Write, Progress, Report);
 }
@@ -246,9 +250,11 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
     const std::filesystem::path Container = PathFromString(Path);
     if (const auto Refused = RefuseSource(GetFileStatus(Container), Report))
         return *Refused;
-    if (IsFormat2File(Container))
+    if (IsFormat2File(Container)) {
+        Report.Format = 2;
         return Options.Keys2 != nullptr ? DecryptContainer2(Container, *Options.Keys2, Take, Progress, Report)
                                         : DecryptContainer2(Container, Password, Take, Progress, Report);
+    }
     return DecryptOpenFile(Container, Password, Take, Progress, Report, Options);
 }
 

@@ -83,3 +83,7 @@ constexpr uint64_t PlainSizeMax = uint64_t{1} << 50;
 // What a reader looks at to take a format: the magic and the tag after it.
 constexpr std::size_t ContainerMarkSize = Format1::TagOffset + sizeof Format1::Tag;
 static_assert(sizeof Format2::Tag == sizeof Format1::Tag && Format2::VersionOffset == ContainerMarkSize);
+
+// The format that a file's first Size bytes announce by their mark: 1, 2, or 0 for neither. The one
+// place where a reader tells the formats apart.
+int ContainerFormatOf(const uint8_t* Head, std::size_t Size);

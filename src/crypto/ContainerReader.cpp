@@ -8,6 +8,7 @@
 #include "crypto/ContainerCauses.h"
 #include "crypto/ContainerFormat.h"
 #include "crypto/ContainerKey.h"
+#include "crypto/PasswordProof.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/memory/SecureWipe.h"
@@ -31,7 +32,13 @@ void TContainerReader::Decrypt(uint8_t* Data, int64_t Bytes) const
         AesDecryptBlocks(Data, FSchedule.Value(), Data, Blocks);
 }
 
-TFileCause TContainerReader::Open(const String& Path, const String& Password, TFileReport& Report)
+TFileStatus TContainerReader::Status() const
+{
+    return FSource ? FSource->Status() : TFileStatus();
+}
+
+TFileCause TContainerReader::Open(const String& Path, const String& Password, TFileReport& Report,
+                                  const TReadPolicy& Policy)
 {
     Report = TFileReport();
     FSource.reset();
@@ -41,8 +48,13 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
     try {
         FSource = std::make_unique<TFileStream>(Container, fmOpenRead);
         int64_t Stated = 0;
-        if (const TFileCause HeaderCause = ExamineHeader(*FSource, Stated); HeaderCause != fcNone)
+        const TFileCause HeaderCause = ExamineHeader(*FSource, Stated);
+        if (HeaderCause == fcNone || HeaderCause == fcNegativeSize)
+            Report.Format = 1;
+        if (HeaderCause != fcNone)
             return Report.Cause = HeaderCause;
+        if (const TFileCause Refused = Format1ReadingRefusal(Password, Policy); Refused != fcNone)
+            return Report.Cause = Refused;
         const int64_t BodyInFile = FSource->GetSize() - Format1::HeaderSize;
         // The order of the whole-file decryption: blocks, then an empty text, then a cut body.
         if (BodyInFile % 16 != 0)
@@ -65,6 +77,8 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
         // Only a body of exactly the blocks the size needs ends in the fill that was written.
         if (BodyInFile == FBodySize)
             Report.Cause = CheckLastBlock();
+        if (Report.Cause == fcNone)
+            Report.Proof = Format1Proof(Stated, BodyInFile, Password);
         return Report.Cause;
     } catch (const EFOpenError& Error) {
         FSource.reset();

@@ -6,6 +6,7 @@
 
 #include "crypto/Aes.h"
 #include "crypto/FileReport.h"
+#include "crypto/PasswordProof.h"
 #include "crypto/ProgressProc.h"
 #include "util/SecretBytes.h"
 #include "util/String.h"
@@ -35,15 +36,17 @@ public:
     TContainerReader& operator=(const TContainerReader&) = delete;
 
     // Opens the container at Path and runs the checks; fills Report as the whole-file decryption does
-    // (cause, role, sizes). fcNone: the pieces may follow. fcWrongPassword: the last block did not
-    // decrypt to the zero fill (a wrong password, or a damaged last block); the pieces may still be
-    // read, the last one as it decrypted. Any other cause: nothing can be read.
-    TFileCause Open(const String& Path, const String& Password, TFileReport& Report);
+    // (cause, role, sizes, format, proof). fcNone: the pieces may follow. fcWrongPassword: the last block
+    // did not decrypt to the zero fill (a wrong password, or a damaged last block); the pieces may still
+    // be read, the last one as it decrypted. Any other cause: nothing can be read.
+    TFileCause Open(const String& Path, const String& Password, TFileReport& Report, const TReadPolicy& Policy = {});
 
     // The plain size the pieces add up to.
     int64_t PlainSize() const { return FPlainSize; }
     // The open container, to tell whether some other handle names the same file.
     TFileIdentity Identity() const;
+    // The open container as it is now.
+    TFileStatus Status() const;
 
     // The next piece, valid until the next call; false at the end and after a failed read.
     [[nodiscard]] bool Next(std::span<const uint8_t>& Piece);

@@ -9,8 +9,9 @@
 
 class TStream;
 
-// How one container format writes a whole container of Source into Dest. Returns the plain size above
-// 0, 0 for an empty text, or a negative result; Cause is set where the format knows why it failed.
+// How one container format writes a whole container of Source into Dest. Returns the plain size, or a
+// negative result; Cause is set where the format knows why it failed. A result of 0 is a whole container
+// of an empty text where the format holds one (Cause fcNone), and a failure with fcEmpty where not.
 using TContainerWriter =
     std::function<int64_t(TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause)>;
 

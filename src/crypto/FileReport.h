@@ -43,6 +43,14 @@ enum TFileCause {
     fcChunkDamaged,          // a chunk failed authentication: changed, reordered or replaced
     fcTruncated,             // the container ends before its final chunk (cut, or a chunk removed)
     fcTrailingData,          // bytes after the final chunk
+    fcKeyCheckFailed,        // the second format's key check failed: a wrong password, or a damaged header
+    fcPasswordUnusable,      // the password could not be brought into its normal form (Unicode library failure)
+    fcUnproven,              // upgrade: the original format cannot prove this password (Report.Proof says why)
+    fcHardLinked,            // the file has other hard links, which would keep the old content under their names
+    fcOriginalFormat,        // a container in the original format where only the second format is accepted
+    fcNotText,               // upgrade of an unproven container: what it decrypts to is not text
+    fcContainerChanged,      // upgrade: the container changed while it was read
+    fcVerifyFailed,          // upgrade: the new container did not read back as the text
     // Not a cause: the number of causes, which the front ends' text tables are checked against. A new
     // cause goes above it.
     fcCauseCount
@@ -54,6 +62,17 @@ enum TFileRole {
     frTarget,
 };
 
+// How far a decryption proved that its password is the one the container was written with. Only a
+// proven password may seal a text again without being typed twice.
+enum TPasswordProof {
+    ppNone,            // nothing was decrypted far enough to tell
+    ppProven,          // the key check of the second format, or a long enough zero fill under a password held whole
+    ppShortFill,       // original format: the text's last block leaves fewer zero bytes than prove a key
+    ppExtraBlocks,     // original format: whole blocks beyond the stated size, so the fill is never checked
+    ppPasswordCut,     // original format: the key is proven, but the password is longer than the key holds
+    ppPasswordReplaced // original format: the key is proven, but characters of the password became '?'
+};
+
 // What a file operation reports beside its result.
 struct TFileReport
 {
@@ -62,9 +81,15 @@ struct TFileReport
     TFileKind FoundKind = fkMissing; // fcNotRegular: what is there instead of a regular file
     int64_t StatedSize = 0;          // decryption: the header's plain size
     int64_t BodySize = 0;            // decryption: the plain bytes the body actually holds
-    bool PasswordChecked = false;    // decryption: the container proved the password right (fill, or authentication)
+    int Format = 0;                  // decryption: 1 or 2 once the container's mark was read
+    TPasswordProof Proof = ppNone;   // decryption: how far the container proved the password
     // Encryption: the source as it was when it was read, for the check before deleting it.
     std::optional<TFileIdentity> SourceIdentity;
     int64_t SourceSize = -1;
     int64_t SourceModified = 0; // nanoseconds since the epoch
+
+    // The container's key is the password's, though the password may hold more than the key.
+    bool KeyProven() const { return Proof == ppProven || Proof == ppPasswordCut || Proof == ppPasswordReplaced; }
+    // The whole password is the container's.
+    bool PasswordProven() const { return Proof == ppProven; }
 };

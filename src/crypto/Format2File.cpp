@@ -16,11 +16,12 @@ namespace {
 int64_t DecryptResult(TFileCause Cause, int64_t PlainSize, TFileReport& Report)
 {
     Report.StatedSize = PlainSize;
+    Report.Format = 2;
     if (Cause == fcNone) {
-        // Every chunk was authenticated under the key of this password.
-        Report.PasswordChecked = true;
+        // Every chunk was authenticated under the key of this password; an empty text is a text too.
+        Report.Proof = ppProven;
         Report.BodySize = PlainSize;
-        return PlainSize == 0 ? Refuse(Report, fcEmpty, 0) : PlainSize;
+        return PlainSize;
     }
     return Refuse(Report, Cause, Cause == fcIoError ? vykErrException : vykErrTransform);
 }
@@ -35,7 +36,7 @@ int64_t WriteContainer(TStream& Source, const std::filesystem::path& Target, TFo
     if (Cause != fcNone) {
         if (Writer.Stream().Failed())
             return Refuse(Report, WriteFailureCause(Writer.Stream().FailError()), vykErrException, frTarget);
-        return Refuse(Report, Cause, Cause == fcEmpty ? 0 : vykErrException);
+        return Refuse(Report, Cause, vykErrException);
     }
     if (!Writer.Commit())
         return Refuse(Report, WriteFailureCause(Writer.ErrorCode()), vykErrException, frTarget);
@@ -46,13 +47,7 @@ int64_t WriteContainer(TStream& Source, const std::filesystem::path& Target, TFo
 
 bool IsFormat2File(const std::filesystem::path& Path)
 {
-    try {
-        TFileStream Stream(Path, fmOpenRead, false);
-        uint8_t Head[Format2::VersionOffset] = {};
-        return Stream.Read(Head, sizeof Head) == sizeof Head && IsFormat2Header(Head, sizeof Head);
-    } catch (...) {
-        return false;
-    }
+    return ContainerFormatOfFile(Path) == 2;
 }
 
 int64_t EncryptFileToContainer2(const String& SourcePath, const String& TargetPath, TFormat2Keys& Keys,
@@ -61,9 +56,7 @@ int64_t EncryptFileToContainer2(const String& SourcePath, const String& TargetPa
     const auto Write = [&Keys](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
         int64_t PlainSize = 0;
         Cause = EncryptToContainer2(Source, Keys, Dest, Progress, PlainSize);
-        if (Cause == fcNone)
-            return PlainSize;
-        return Cause == fcEmpty ? int64_t{0} : vykErrException;
+        return Cause == fcNone ? PlainSize : vykErrException;
     };
     return EncryptFileWith(SourcePath, TargetPath, Write, Progress, Report);
 }
@@ -118,9 +111,9 @@ int64_t DecryptContainer2(const std::filesystem::path& Container, TFormat2Keys& 
             Plain.SetCapacity(Found.Size - static_cast<int64_t>(Format2::HeaderSize));
         Result = DecryptContainer2ToSink(StringFromPath(Container), Keys, Collect, Progress, Report);
     } catch (...) {
-        Result = Refuse(Report, fcTooLarge, vykErrException);
+        Result = Refuse(Report, fcNoMemory, vykErrException);
     }
-    if (Result > 0) {
+    if (Result >= 0 && Report.Cause == fcNone) {
         Plain.SetPosition(0);
         Take(Plain, Result);
     }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include <sodium.h>
 #include <unicode/unorm2.h>
@@ -17,6 +18,8 @@ namespace {
 constexpr char KdfContext[crypto_kdf_CONTEXTBYTES + 1] = "VYK2file";
 constexpr uint64_t StreamSubkey = 1;
 constexpr uint64_t CheckSubkey = 2;
+// More than crypto_pwhash keeps on the stack (its initial hash and one 1 KiB block, with room to spare).
+constexpr std::size_t StretchStackBytes = 16 * 1024;
 
 static_assert(crypto_pwhash_SALTBYTES == Format2::SaltSize);
 static_assert(crypto_secretstream_xchacha20poly1305_HEADERBYTES == Format2::StreamHeaderSize);
@@ -31,30 +34,33 @@ bool Format2Ready()
     return Ready;
 }
 
-std::string Format2PasswordBytes(const String& Password)
+std::optional<std::string> Format2PasswordBytes(const String& Password)
 {
     UErrorCode Status = U_ZERO_ERROR;
     const UNormalizer2* Nfc = unorm2_getNFCInstance(&Status);
     if (U_FAILURE(Status) || Password.size() > INT32_MAX / 4)
-        return StringToUtf8(Password);
+        return std::nullopt;
     const auto Length = static_cast<int32_t>(Password.size());
     // NFC can grow a text at most threefold.
     String Normal(Password.size() * 3 + 1, u'\0');
     const int32_t Written =
         unorm2_normalize(Nfc, Password.data(), Length, Normal.data(), static_cast<int32_t>(Normal.size()), &Status);
-    std::string Bytes;
-    if (U_SUCCESS(Status)) {
+    std::optional<std::string> Bytes;
+    if (U_SUCCESS(Status))
         Bytes = StringToUtf8(std::u16string_view(Normal.data(), static_cast<std::size_t>(Written)));
-    } else {
-        Bytes = StringToUtf8(Password);
-    }
     SecureWipe(Normal.data(), Normal.size() * sizeof(char16_t));
     return Bytes;
 }
 
-TFormat2Keys::TFormat2Keys(const String& Password, const TFormat2Params& WriteParams)
-    : FPassword(Format2PasswordBytes(Password)), FWriteParams(WriteParams)
+TFormat2Keys::TFormat2Keys(const String& Password, const TFormat2Params& WriteParams) : FWriteParams(WriteParams)
 {
+    // Without its normal form the same password typed elsewhere could give another key: refused instead.
+    std::optional<std::string> Bytes = Format2PasswordBytes(Password);
+    FUsable = Bytes.has_value();
+    if (Bytes) {
+        FPassword.swap(*Bytes);
+        WipeSecret(*Bytes);
+    }
 }
 
 TFormat2Keys::~TFormat2Keys()
@@ -69,15 +75,18 @@ const uint8_t* TFormat2Keys::Derive(const TFormat2Salt& Salt, const TFormat2Para
     for (TEntry& Entry : FEntries)
         if (Entry.Salt == Salt && Entry.Params == Params)
             return Entry.Key.data();
-    if (!Format2Ready() || !Format2ParamsAllowed(Params))
+    if (!FUsable || !Format2Ready() || !Format2ParamsAllowed(Params))
         return nullptr;
     // Made in place: a list never moves its entries, so no copy of a key is left behind unwiped.
     TEntry& Entry = FEntries.emplace_back(TEntry{Salt, Params, {}});
     ++FDerivations;
     int Result = -1;
     const auto Stretch = [&] {
-        Result = crypto_pwhash(Entry.Key.data(), Entry.Key.size(), FPassword.data(), FPassword.size(), Salt.data(),
-                               Params.OpsLimit, static_cast<std::size_t>(Params.MemLimit), crypto_pwhash_ALG_ARGON2ID13);
+        Result =
+            crypto_pwhash(Entry.Key.data(), Entry.Key.size(), FPassword.data(), FPassword.size(), Salt.data(),
+                          Params.OpsLimit, static_cast<std::size_t>(Params.MemLimit), crypto_pwhash_ALG_ARGON2ID13);
+        // Argon2 leaves its first block, made from the password, on this thread's stack.
+        sodium_stackzero(StretchStackBytes);
     };
     if (FRunStretch)
         FRunStretch(Stretch);
@@ -92,9 +101,12 @@ const uint8_t* TFormat2Keys::Derive(const TFormat2Salt& Salt, const TFormat2Para
 
 bool TFormat2Keys::IsFor(const String& Password) const
 {
-    std::string Bytes = Format2PasswordBytes(Password);
-    const bool Same = Bytes.size() == FPassword.size() && sodium_memcmp(Bytes.data(), FPassword.data(), Bytes.size()) == 0;
-    WipeSecret(Bytes);
+    std::optional<std::string> Bytes = Format2PasswordBytes(Password);
+    if (!Bytes || !FUsable)
+        return false;
+    const bool Same =
+        Bytes->size() == FPassword.size() && sodium_memcmp(Bytes->data(), FPassword.data(), Bytes->size()) == 0;
+    WipeSecret(*Bytes);
     return Same;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "crypto/Format2.h"
@@ -14,8 +15,9 @@
 [[nodiscard]] bool Format2Ready();
 
 // The password as the second format takes it: UTF-8 in Unicode normal form C, so that the same
-// password typed on another keyboard or system gives the same key.
-std::string Format2PasswordBytes(const String& Password);
+// password typed on another keyboard or system gives the same key. None when the normal form cannot be
+// made (the Unicode library failed).
+std::optional<std::string> Format2PasswordBytes(const String& Password);
 
 // The password of one run and the keys stretched from it. Argon2id runs once per salt and parameters:
 // every file this run writes shares one salt (each with its own keys, see DeriveFileKeys), and reading
@@ -29,6 +31,8 @@ public:
     TFormat2Keys& operator=(const TFormat2Keys&) = delete;
 
     const TFormat2Params& WriteParams() const { return FWriteParams; }
+    // False when the password could not be brought into its normal form; no key is made then.
+    bool Usable() const { return FUsable; }
     // The run's salt (drawn on first use) and its password key. Null when the derivation failed
     // (memory); the key stays owned here.
     const uint8_t* ForWriting(TFormat2Salt& Salt);
@@ -53,6 +57,7 @@ private:
     const uint8_t* Derive(const TFormat2Salt& Salt, const TFormat2Params& Params);
 
     std::string FPassword;
+    bool FUsable = false;
     TFormat2Params FWriteParams;
     std::list<TEntry> FEntries;
     bool FHaveWriteSalt = false;

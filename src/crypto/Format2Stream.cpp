@@ -70,7 +70,7 @@ TFileCause CurrentFailure()
     try {
         throw;
     } catch (const std::bad_alloc&) {
-        return fcTooLarge;
+        return fcNoMemory;
     } catch (...) {
         return fcIoError;
     }
@@ -88,18 +88,20 @@ TFileCause EncryptToContainer2(TStream& Source, TFormat2Keys& Keys, TStream& Des
 {
     try {
         PlainSize = Source.GetSize();
-        if (PlainSize <= 0)
-            return fcEmpty;
+        if (PlainSize < 0)
+            return fcIoError;
         if (static_cast<uint64_t>(PlainSize) > PlainSizeMax)
             return fcTooLarge;
         if (!Format2ParamsAllowed(Keys.WriteParams()))
             return fcParamsOutOfRange;
+        if (!Keys.Usable())
+            return fcPasswordUnusable;
         TFormat2Header Header;
         Header.Params = Keys.WriteParams();
         Header.PlainSize = static_cast<uint64_t>(PlainSize);
         const uint8_t* PasswordKey = Keys.ForWriting(Header.Salt);
         if (PasswordKey == nullptr)
-            return fcTooLarge;
+            return fcNoMemory;
         randombytes_buf(Header.FileRandom.data(), Header.FileRandom.size());
         const TFormat2FileKeys FileKeys(PasswordKey, Header.FileRandom.data());
         TStreamState Stream;
@@ -143,14 +145,17 @@ TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPla
             return HeaderCause;
         PlainSize = static_cast<int64_t>(Header.PlainSize);
 
+        if (!Keys.Usable())
+            return fcPasswordUnusable;
         const uint8_t* PasswordKey = Keys.ForReading(Header.Salt, Header.Params);
         if (PasswordKey == nullptr)
-            return fcTooLarge;
+            return fcNoMemory;
         const TFormat2FileKeys FileKeys(PasswordKey, Header.FileRandom.data());
         uint8_t Check[KeyCheckSize];
         Format2KeyCheck(HeaderBytes, FileKeys, Check);
+        // The key check lies outside the checksum: damage to it looks like a wrong password.
         if (sodium_memcmp(Check, Header.KeyCheck.data(), KeyCheckSize) != 0)
-            return fcWrongPassword;
+            return fcKeyCheckFailed;
         // The size is authentic now: a cut or lengthened body is told before a byte is decrypted.
         const uint64_t Have = static_cast<uint64_t>(Source.GetSize() - Start);
         const uint64_t Want = Format2ContainerSize(Header.PlainSize);
@@ -179,6 +184,9 @@ TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPla
                 return fcTruncated;
             if (!Last && Final)
                 return fcTrailingData;
+            // Only plain message chunks stand before the last: a push or rekey is no part of the format.
+            if (!Last && Tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)
+                return fcChunkDamaged;
             return Sink(Plain.Data(), Size) ? fcNone : fcIoError;
         });
     } catch (...) {

@@ -146,6 +146,20 @@ protected:
 };
 
 // The detail of the message box on screen: the file's name and the reason.
+// The texts of the open message box's buttons.
+inline QStringList OpenMessageButtons()
+{
+    QStringList Texts;
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+        if (auto* Box = qobject_cast<QMessageBox*>(Window); Box != nullptr && Box->isVisible()) {
+            for (QAbstractButton* Button : Box->buttons()) {
+                Texts << Button->text();
+            }
+        }
+    }
+    return Texts;
+}
+
 inline QString OpenMessageDetail()
 {
     for (QWidget* Window : QApplication::topLevelWidgets()) {

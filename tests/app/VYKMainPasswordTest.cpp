@@ -153,12 +153,13 @@ TEST_F(TMainFormPasswordTest, ATextWhoseFillFailsCanBeShownAnyway)
         }
         Driver->Messages.clear();
     }
-    // The next decryption takes the warning away.
+    // The next decryption takes the warning away; what stays is that the format detects no change.
     MakeContainer(Dir, "heil", "heil", u"geheim");
     Driver->MessageButton.clear();
     DecryptPicked(QStringLiteral("heil.vyk"), QStringLiteral("geheim"));
     EXPECT_EQ(Memo2(), QStringLiteral("heil"));
-    EXPECT_TRUE(Control<QLabel>("StatusLabel2")->text().isEmpty());
+    EXPECT_EQ(Control<QLabel>("StatusLabel2")->text(),
+              QStringLiteral("Altes Format: Änderungen an der Datei werden nicht erkannt."));
 }
 
 } // namespace

@@ -253,9 +253,21 @@ TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
     EXPECT_TRUE(Memo2().isEmpty()) << "no text of a changed file";
     Driver->Messages.clear();
 
+    // A wrong password is told as such, with nothing to show anyway, and is not offered again.
+    Details.clear();
+    QStringList Buttons;
+    Driver->OnMessage = [&](const QString&) {
+        Details << OpenMessageDetail();
+        Buttons << OpenMessageButtons();
+    };
     DecryptPicked(QStringLiteral("a.vyk"), QStringLiteral("\u041A\u043B\u044E\u0447-\u5BC6"));
-    EXPECT_EQ(Driver->Messages, QStringList{WrongPassword});
+    Driver->OnMessage = nullptr;
+    EXPECT_EQ(Buttons.size(), 1) << Buttons.join(u',').toStdString();
+    EXPECT_EQ(Driver->Messages, QStringList{QStringLiteral("File decryption failed!")});
+    EXPECT_EQ(Details, QStringList{QStringLiteral(
+                           "a.vyk\nDas Passwort ist falsch, oder der Kopf der VYK-Datei ist beschädigt.")});
     EXPECT_TRUE(Memo2().isEmpty());
+    EXPECT_EQ(CurrentPassword, Password.toStdU16String());
     Driver->Messages.clear();
 }
 

@@ -77,30 +77,37 @@ TEST(CliArguments, FormatChoosesTheContainerToWriteAndUpgradeTakesContainers)
     const struct
     {
         std::vector<std::string> Args;
-        int Format; // 0: refused
-        TCliCommand Command;
+        int Format; // as parsed (0 for decrypt: either)
+        TCliCommand Command; // ccNone: refused
     } Cases[] = {
         {{"encrypt", "a.txt"}, 1, ccEncrypt},
         {{"encrypt", "--format", "1", "a.txt"}, 1, ccEncrypt},
         {{"encrypt", "--format", "2", "a.txt"}, 2, ccEncrypt},
         {{"encrypt", "a.txt", "--format=2"}, 2, ccEncrypt},
         {{"--format", "2", "encrypt", "a.txt"}, 2, ccEncrypt},
-        {{"encrypt", "--format", "3", "a.txt"}, 0, ccNone},
-        {{"encrypt", "--format", "two", "a.txt"}, 0, ccNone},
-        {{"encrypt", "a.txt", "--format"}, 0, ccNone},
-        // Reading needs no format: the header tells it.
-        {{"decrypt", "--format", "2", "a.vyk"}, 0, ccNone},
+        {{"encrypt", "--format", "3", "a.txt"}, -1, ccNone},
+        {{"encrypt", "--format", "two", "a.txt"}, -1, ccNone},
+        {{"encrypt", "a.txt", "--format"}, -1, ccNone},
+        // Reading takes any format unless one is asked for.
+        {{"decrypt", "a.vyk"}, 0, ccDecrypt},
+        {{"decrypt", "--format", "2", "a.vyk"}, 2, ccDecrypt},
+        {{"decrypt", "--format", "3", "a.vyk"}, -1, ccNone},
         {{"upgrade", "a.vyk", "b.vyk"}, 1, ccUpgrade},
         {{"upgrade", "--password-stdin", "a.vyk"}, 1, ccUpgrade},
-        {{"upgrade"}, 0, ccNone},
-        {{"upgrade", "--delete", "a.vyk"}, 0, ccNone},
-        {{"upgrade", "--raw", "a.vyk"}, 0, ccNone},
-        {{"upgrade", "--format", "2", "a.vyk"}, 0, ccNone},
+        {{"upgrade"}, -1, ccNone},
+        {{"upgrade", "--delete", "a.vyk"}, -1, ccNone},
+        {{"upgrade", "--raw", "a.vyk"}, -1, ccNone},
+        {{"upgrade", "--format", "2", "a.vyk"}, -1, ccNone},
+        {{"upgrade", "--ignore-fill-check", "a.vyk"}, -1, ccNone},
+        {{"upgrade", "--new-password", "--unverified", "a.vyk"}, 1, ccUpgrade},
+        {{"decrypt", "--unverified", "a.vyk"}, -1, ccNone},
+        {{"encrypt", "--new-password", "a.txt"}, -1, ccNone},
+        {{"encrypt", "--allow-replaced-characters", "a.txt"}, -1, ccNone},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(testing::PrintToString(Case.Args));
         const TCliParseResult Result = ParseCliArguments(Case.Args);
-        ASSERT_EQ(Result.Ok, Case.Format != 0) << Result.Error;
+        ASSERT_EQ(Result.Ok, Case.Command != ccNone) << Result.Error;
         if (!Result.Ok)
             continue;
         EXPECT_EQ(Result.Arguments.Command, Case.Command);
@@ -207,8 +214,10 @@ TEST(CliArguments, HelpListsEveryCommandOptionAndExitStatus)
     std::string Help = CliUsageText();
     for (const char* Expected :
          {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] [--format N] FILE...\n",
-          "       kelbraxo-cli decrypt [--raw] [--ignore-fill-check] [--password-stdin] FILE\n",
-          "       kelbraxo-cli upgrade [--password-stdin] FILE...\n", "       kelbraxo-cli --help | --version\n",
+          "       kelbraxo-cli decrypt [--raw] [--ignore-fill-check] [--password-stdin] [--format N] "
+          "[--allow-replaced-characters] FILE\n",
+          "       kelbraxo-cli upgrade [--password-stdin] [--new-password] [--unverified] "
+          "[--allow-replaced-characters] FILE...\n", "       kelbraxo-cli --help | --version\n",
           "older versions cannot open it", "--raw ", "--delete ", "--password-stdin ", "--version ",
           "gives back the original", "--ignore-fill-check ", "the exit status stays 1", "2 for a wrong command line",
           "130 for Ctrl-C"})

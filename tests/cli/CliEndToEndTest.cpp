@@ -85,7 +85,7 @@ TEST_F(CliEndToEnd, RoundTripsTextOfManySizes)
         TCliRun Opened = Decrypt(Container, "correct horse\n");
         ASSERT_EQ(Opened.ExitStatus, 0) << Opened.Err;
         EXPECT_EQ(Opened.Out, Text);
-        EXPECT_EQ(Opened.Err, "");
+        EXPECT_TRUE(OnlyOriginalFormatNotes(Opened.Err)) << Opened.Err;
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(CliEndToEnd, RawDecryptionGivesBackTheOriginalBytes)
         TCliRun Opened = Run({"decrypt", "--raw", "--password-stdin", (Dir / "notes.vyk").string()}, "pw\n");
         ASSERT_EQ(Opened.ExitStatus, 0) << Opened.Err;
         EXPECT_EQ(Opened.Out, ReadFileBytes(Plain));
-        EXPECT_EQ(Opened.Err, "");
+        EXPECT_TRUE(OnlyOriginalFormatNotes(Opened.Err)) << Opened.Err;
     }
 
     TCliRun Refused = Run({"encrypt", "--raw", "--password-stdin", (Dir / "notes.txt").string()}, "pw\n");
@@ -298,14 +298,21 @@ TEST_F(CliEndToEnd, RefusesAPasswordTheKeyCannotHoldForEncryptionOnly)
     EXPECT_NE(Refused.Err.find("Windows-1252"), std::string::npos) << Refused.Err;
     EXPECT_FALSE(fs::exists(Dir / "polish.vyk"));
 
-    // Elsewhere such a password became '?' for each missing character; those containers still open.
+    // Elsewhere such a password became '?' for each missing character; those containers open only when
+    // asked for, since any such password would open them, and the reading says how it was keyed.
     ASSERT_EQ(Encrypt({Plain.string()}, "?\xC3\xB3"
                                         "d?\n")
                   .ExitStatus,
               0);
-    TCliRun Opened = Decrypt(Dir / "polish.vyk", Outside);
+    TCliRun Default = Decrypt(Dir / "polish.vyk", Outside);
+    EXPECT_EQ(Default.ExitStatus, 1);
+    EXPECT_EQ(Default.Out, "");
+    EXPECT_NE(Default.Err.find("--allow-replaced-characters"), std::string::npos) << Default.Err;
+    TCliRun Opened = Run({"decrypt", "--password-stdin", "--allow-replaced-characters", (Dir / "polish.vyk").string()},
+                         Outside);
     EXPECT_EQ(Opened.ExitStatus, 0) << Opened.Err;
     EXPECT_EQ(Opened.Out, "Dzie\xC5\x84 dobry\n");
+    EXPECT_NE(Opened.Err.find("were used as '?'"), std::string::npos) << Opened.Err;
 }
 
 TEST_F(CliEndToEnd, RefusesAMissingOrBlankPassword)

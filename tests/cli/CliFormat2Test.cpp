@@ -1,6 +1,5 @@
 // The second container format through the real program: it prints what the original prints, writes only
-// verified text (as text only once the whole container is verified), and upgrades original containers in
-// place without ever losing one.
+// verified text (as text only once the whole container is verified).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -142,52 +141,6 @@ TEST_F(CliFormat2, TakesPasswordsOutsideWindows1252)
     // The same first 16 bytes, and a password that only the original's substitutes would make equal.
     EXPECT_EQ(Decrypt(Dir / "k.vyk", "\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87-\xE5\xAF\x86\xE7\xA0\x82\n").ExitStatus, 1);
     EXPECT_EQ(Decrypt(Dir / "k.vyk", std::string(4, '?') + "-" + std::string(2, '?') + "\n").ExitStatus, 1);
-}
-
-TEST_F(CliFormat2, UpgradeTurnsOriginalsIntoTheNewFormatAndNeverLosesOne)
-{
-    Dir.WriteFile("a.txt", "erste Notiz\r\n");
-    Dir.WriteFile("b.txt", std::string("\xFF\xFE"
-                                       "a\0b\0",
-                                       6));
-    Dir.WriteFile("c.txt", "0123456789abcdef"); // fills its last block: no wrong password shows
-    ASSERT_EQ(Run({"encrypt", "--password-stdin", (Dir / "a.txt").string(), (Dir / "b.txt").string(),
-                   (Dir / "c.txt").string()},
-                  "alt\n")
-                  .ExitStatus,
-              0);
-    const std::string A = ReadFileBytes(Dir / "a.vyk");
-    const std::string C = ReadFileBytes(Dir / "c.vyk");
-    const auto Cut = Dir.WriteFile("cut.vyk", A.substr(0, A.size() - 3));
-
-    // A wrong password, where it shows or where the text would not be text, changes nothing.
-    const TCliRun Wrong =
-        Run({"upgrade", "--password-stdin", (Dir / "a.vyk").string(), (Dir / "c.vyk").string()}, "falsch\n");
-    EXPECT_EQ(Wrong.ExitStatus, 1);
-    EXPECT_NE(Wrong.Err.find("a.vyk: wrong password; the file is left as it was"), std::string::npos) << Wrong.Err;
-    EXPECT_NE(Wrong.Err.find("c.vyk: the password cannot be confirmed"), std::string::npos) << Wrong.Err;
-    EXPECT_EQ(ReadFileBytes(Dir / "a.vyk"), A);
-    EXPECT_EQ(ReadFileBytes(Dir / "c.vyk"), C);
-
-    const TCliRun Upgraded = Run({"upgrade", "--password-stdin", (Dir / "a.vyk").string(), (Dir / "b.vyk").string(),
-                                  (Dir / "c.vyk").string(), Cut.string()},
-                                 "alt\n");
-    EXPECT_EQ(Upgraded.ExitStatus, 1);
-    EXPECT_NE(Upgraded.Err.find("cut.vyk: "), std::string::npos) << Upgraded.Err;
-    EXPECT_EQ(ReadFileBytes(Cut), A.substr(0, A.size() - 3));
-    for (const char* Name : {"a", "b", "c"}) {
-        SCOPED_TRACE(Name);
-        const fs::path Container = Dir / (std::string(Name) + ".vyk");
-        EXPECT_EQ(ReadFileBytes(Container).substr(3, 4), "\x54\x59\x6F\x32");
-        EXPECT_EQ(Decrypt(Container, "alt\n", true).Out, ReadFileBytes(Dir / (std::string(Name) + ".txt")));
-    }
-    // Nothing is left beside them, and a second upgrade leaves them as they are.
-    EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 7);
-    const std::string NewA = ReadFileBytes(Dir / "a.vyk");
-    const TCliRun Again = Run({"upgrade", "--password-stdin", (Dir / "a.vyk").string()}, "alt\n");
-    EXPECT_EQ(Again.ExitStatus, 0);
-    EXPECT_NE(Again.Err.find("already in format 2"), std::string::npos);
-    EXPECT_EQ(ReadFileBytes(Dir / "a.vyk"), NewA);
 }
 
 } // namespace

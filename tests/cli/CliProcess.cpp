@@ -89,6 +89,12 @@ pid_t StartCli(const std::vector<std::string>& Args, const std::filesystem::path
     return Spawn(Args, InputFile, "/dev/null", "/dev/null");
 }
 
+pid_t StartCli(const std::vector<std::string>& Args, const std::filesystem::path& InputFile,
+               const std::filesystem::path& ErrorFile)
+{
+    return Spawn(Args, InputFile, "/dev/null", ErrorFile);
+}
+
 namespace {
 
 // The session leader on the terminal acts as a shell with job control: it runs the program as a job in
@@ -203,4 +209,17 @@ bool TCliOnTerminal::EchoOn() const
     termios Settings{};
     tcgetattr(FMaster, &Settings);
     return (Settings.c_lflag & ECHO) != 0;
+}
+
+bool OnlyOriginalFormatNotes(const std::string& Err)
+{
+    if (Err.find(": note: in the original format") == std::string::npos)
+        return false;
+    for (std::size_t Start = 0; Start < Err.size();) {
+        const std::size_t End = Err.find('\n', Start);
+        if (Err.substr(Start, End - Start).find(": note: ") == std::string::npos)
+            return false;
+        Start = End == std::string::npos ? Err.size() : End + 1;
+    }
+    return true;
 }

@@ -20,8 +20,11 @@ const char* CliBinary();
 // Scratch, so that large outputs cannot dead-lock a pipe.
 TCliRun RunCli(const std::vector<std::string>& Args, const std::string& Input, const std::filesystem::path& Scratch);
 
-// Starts the program without waiting; standard input from InputFile, output to /dev/null.
+// Starts the program without waiting; standard input from InputFile, output to /dev/null, or standard
+// error to ErrorFile.
 pid_t StartCli(const std::vector<std::string>& Args, const std::filesystem::path& InputFile);
+pid_t StartCli(const std::vector<std::string>& Args, const std::filesystem::path& InputFile,
+               const std::filesystem::path& ErrorFile);
 
 // Waits for Pid and returns its exit status, or minus the number of the signal that ended it.
 int WaitForExit(pid_t Pid);
@@ -62,3 +65,7 @@ private:
     pid_t FPid = -1;
     std::string FShown;
 };
+
+// True when Err holds the note that names an original-format container, and no line but notes: what a
+// successful reading of such a container writes on standard error.
+bool OnlyOriginalFormatNotes(const std::string& Err);

@@ -81,7 +81,10 @@ protected:
             const TCliRun Result = Run(Args);
             EXPECT_EQ(Result.ExitStatus, Case.ExitStatus) << Result.Err;
             if (Case.Reason.empty()) {
-                EXPECT_EQ(Result.Err, "");
+                if (std::string(Case.Command) == "decrypt")
+                    EXPECT_TRUE(OnlyOriginalFormatNotes(Result.Err)) << Result.Err;
+                else
+                    EXPECT_EQ(Result.Err, "");
             } else {
                 EXPECT_NE(Result.Err.find(Case.Reason), std::string::npos) << Result.Err;
             }

@@ -152,7 +152,7 @@ TEST(ContainerFiles, PasswordsSharingSixteenBytesShareTheKey)
     EXPECT_EQ(LinesOf(Kept), std::vector<String>{u"kept"});
 }
 
-TEST(ContainerFiles, PasswordOutsideTheCodePageIsRefusedForEncryptionOnly)
+TEST(ContainerFiles, PasswordOutsideTheCodePageIsRefusedForEncryptionAndReadsOnlyWhenAskedFor)
 {
     TTempDir Dir;
     const fs::path Source = Dir.WriteFile("a.txt", "text");
@@ -160,11 +160,16 @@ TEST(ContainerFiles, PasswordOutsideTheCodePageIsRefusedForEncryptionOnly)
     EXPECT_EQ(EncryptFileToContainer(S(Source), S(Target), u"пароль", nullptr), vykErrException);
     EXPECT_EQ(FolderNames(Dir.Path()), std::vector<std::string>{"a.txt"});
 
-    // A container made where such a password became "??????" still opens with it.
+    // A container made where such a password became "??????" opens with it only when asked for.
     TStringList Lines;
     ASSERT_EQ(EncryptFileToContainer(S(Source), S(Target), u"??????", nullptr), 4);
-    EXPECT_EQ(DecryptContainerToLines(S(Target), u"пароль", Lines, nullptr), 4);
+    EXPECT_EQ(DecryptContainerToLines(S(Target), u"пароль", Lines, nullptr), vykErrException);
+    TFileReport Report;
+    TLinesOptions Options;
+    Options.Reading.AllowReplacedPassword = true;
+    EXPECT_EQ(DecryptContainerToLines(S(Target), u"пароль", Lines, nullptr, Report, Options), 4);
     EXPECT_EQ(LinesOf(Lines), std::vector<String>{u"text"});
+    EXPECT_EQ(Report.Proof, ppPasswordReplaced);
 }
 
 TEST(ContainerFiles, MissingSourceCreatesNothing)

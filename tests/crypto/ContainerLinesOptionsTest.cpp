@@ -6,6 +6,7 @@
 #include "SimulatedKeyState.h"
 #include "TempDir.h"
 #include "crypto/Container.h"
+#include "crypto/ContainerReader.h"
 #include "platform/files/FileSystem.h"
 #include "util/StringList.h"
 
@@ -38,40 +39,88 @@ void FlipLastBit(const fs::path& Path)
 
 } // namespace
 
-// Only a fill long enough to make a lucky wrong password unlikely proves the password.
-TEST(ContainerLinesOptions, ThePasswordIsProvenOnlyByALongEnoughFill)
+// Only a fill long enough to make a lucky wrong password unlikely, under a password that the key holds
+// whole, proves the password; the same rule answers for the whole-file and the streaming reader.
+TEST(ContainerLinesOptions, ThePasswordIsProvenOnlyByALongEnoughFillAndAWholePassword)
 {
     const struct
     {
         size_t Size;
-        const char16_t* Password;
-        bool Checked;
+        const char16_t* Written;
+        const char16_t* Read;
+        TPasswordProof Proof;
     } Cases[] = {
-        {100, u"right", true}, // 12 bytes of fill
-        {12, u"right", true},  // 4 bytes
-        {13, u"right", false}, // 3 bytes
-        {15, u"right", false}, // 1 byte
-        {32, u"right", false}, // no fill at all
-        {32, u"wrong", false},
-        {100, u"wrong", false}, // the fill tells it is wrong
+        {100, u"right", u"right", ppProven},   // 12 bytes of fill
+        {12, u"right", u"right", ppProven},    // 4 bytes
+        {13, u"right", u"right", ppShortFill}, // 3 bytes
+        {15, u"right", u"right", ppShortFill}, // 1 byte
+        {32, u"right", u"right", ppShortFill}, // no fill at all
+        {32, u"right", u"wrong", ppShortFill},
+        {100, u"Geheim123Geheim123", u"Geheim123Geheim123", ppPasswordCut},
+        {100, u"Geheim123Geheim123", u"Geheim123Geheim12X", ppPasswordCut}, // only 16 characters count
+        {100, u"??????", u"\u043F\u0430\u0440\u043E\u043B\u044C", ppPasswordReplaced},
     };
     TTempDir Dir;
+    TLinesOptions Options;
+    Options.Reading.AllowReplacedPassword = true;
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(testing::Message() << Case.Size << " bytes, " << (Case.Checked ? "proven" : "not proven"));
-        const fs::path Path = MakeContainer(Dir, std::string(Case.Size, 'p'), u"right");
+        SCOPED_TRACE(testing::Message() << Case.Size << " bytes, proof " << Case.Proof);
+        const fs::path Path = MakeContainer(Dir, std::string(Case.Size, 'p'), Case.Written);
         TStringList Lines;
         TFileReport Report;
-        EXPECT_GT(DecryptContainerToLines(S(Path), Case.Password, Lines, nullptr, Report), 0);
-        EXPECT_EQ(Report.PasswordChecked, Case.Checked);
+        EXPECT_GT(DecryptContainerToLines(S(Path), Case.Read, Lines, nullptr, Report, Options), 0);
+        EXPECT_EQ(Report.Cause, fcNone);
+        EXPECT_EQ(Report.Proof, Case.Proof);
+        EXPECT_EQ(Report.Format, 1);
+        TContainerReader Reader;
+        TFileReport Streamed;
+        EXPECT_EQ(Reader.Open(S(Path), Case.Read, Streamed, Options.Reading), fcNone);
+        EXPECT_EQ(Streamed.Proof, Case.Proof);
     }
-    // A body cut short proves nothing either.
+    // The fill tells a wrong password: nothing is proven.
     const fs::path Path = MakeContainer(Dir, std::string(100, 'p'), u"right");
-    fs::resize_file(Path, fs::file_size(Path) - 16);
     TStringList Lines;
     TFileReport Report;
+    EXPECT_GT(DecryptContainerToLines(S(Path), u"wrong", Lines, nullptr, Report), 0);
+    EXPECT_EQ(Report.Cause, fcWrongPassword);
+    EXPECT_FALSE(Report.KeyProven());
+    // Whole blocks beyond the stated size are never checked, whatever the password.
+    {
+        std::ofstream(Path, std::ios::binary | std::ios::app) << std::string(16, 'x');
+        EXPECT_GT(DecryptContainerToLines(S(Path), u"wrong", Lines, nullptr, Report), 0);
+        EXPECT_EQ(Report.Cause, fcNone);
+        EXPECT_EQ(Report.Proof, ppExtraBlocks);
+    }
+    // A body cut short proves nothing either.
+    fs::resize_file(Path, fs::file_size(Path) - 32);
     EXPECT_GT(DecryptContainerToLines(S(Path), u"right", Lines, nullptr, Report), 0);
     EXPECT_EQ(Report.Cause, fcIncomplete);
-    EXPECT_FALSE(Report.PasswordChecked);
+    EXPECT_FALSE(Report.KeyProven());
+}
+
+// A password outside Windows-1252 would open an original container keyed with question marks: by default
+// it is refused before anything is decrypted; asked for, it reads as the original program keyed it.
+TEST(ContainerLinesOptions, APasswordOutsideTheCodePageReadsTheOriginalFormatOnlyWhenAskedFor)
+{
+    TTempDir Dir;
+    const fs::path Path = MakeContainer(Dir, "Geheimnis", u"??????");
+    const String Password = u"\u043F\u0430\u0440\u043E\u043B\u044C";
+    TStringList Lines;
+    Lines.Add(u"kept");
+    TFileReport Report;
+    EXPECT_LT(DecryptContainerToLines(S(Path), Password, Lines, nullptr, Report), 0);
+    EXPECT_EQ(Report.Cause, fcPasswordNotInCodePage);
+    EXPECT_EQ(Lines[0], u"kept");
+    {
+        TContainerReader Reader;
+        EXPECT_EQ(Reader.Open(S(Path), Password, Report), fcPasswordNotInCodePage);
+    }
+
+    TLinesOptions Options;
+    Options.Reading.OnlyFormat2 = true;
+    EXPECT_LT(DecryptContainerToLines(S(Path), u"??????", Lines, nullptr, Report, Options), 0);
+    EXPECT_EQ(Report.Cause, fcOriginalFormat);
+    EXPECT_EQ(Lines[0], u"kept");
 }
 
 // A flipped bit in the last block looks like a wrong password; asked for, the text comes anyway, whole but
@@ -92,7 +141,7 @@ TEST(ContainerLinesOptions, TheTextBehindAFailedFillIsGivenWhenAskedFor)
         EXPECT_EQ(DecryptContainerToLines(S(Path), u"right", Lines, nullptr, Report, Options),
                   static_cast<int64_t>(Text.size()));
         EXPECT_EQ(Report.Cause, fcWrongPassword);
-        EXPECT_FALSE(Report.PasswordChecked);
+        EXPECT_FALSE(Report.KeyProven());
         ASSERT_GE(Lines.Count(), 1);
         if (Despite) {
             EXPECT_EQ(Lines[0].substr(0, 32), String(32, u'a'));

@@ -112,15 +112,15 @@ std::vector<TDamage> DamageTable()
         {"memory 4 KiB, resealed", [](std::string& B) { SetField(B, MemLimitOffset, 4096, 8); }, fcParamsOutOfRange},
         {"size 2^63, resealed", [](std::string& B) { SetField(B, PlainSizeOffset, uint64_t{1} << 63, 8); },
          fcParamsOutOfRange},
-        {"operations changed, resealed", [](std::string& B) { SetField(B, OpsLimitOffset, 2, 4); }, fcWrongPassword},
-        {"size changed, resealed", [](std::string& B) { SetField(B, PlainSizeOffset, 5, 8); }, fcWrongPassword},
+        {"operations changed, resealed", [](std::string& B) { SetField(B, OpsLimitOffset, 2, 4); }, fcKeyCheckFailed},
+        {"size changed, resealed", [](std::string& B) { SetField(B, PlainSizeOffset, 5, 8); }, fcKeyCheckFailed},
         {"salt changed, resealed",
          [](std::string& B) {
              Flip(B, SaltOffset);
              Reseal(B);
          },
-         fcWrongPassword},
-        {"key check changed", FlipAt(KeyCheckOffset), fcWrongPassword},
+         fcKeyCheckFailed},
+        {"key check changed", FlipAt(KeyCheckOffset), fcKeyCheckFailed},
         {"body flipped at the start", FlipAt(Body(0)), fcChunkDamaged},
         {"first chunk's tag flipped", FlipAt(Body(Chunk - 1)), fcChunkDamaged},
         {"body flipped in the middle", FlipAt(Body(Chunk + Chunk / 2)), fcChunkDamaged},
@@ -168,7 +168,7 @@ TEST_F(Format2Damage, EachFailsWithItsOwnCauseAndReleasesNothingUnverified)
         EXPECT_EQ(Released, Plain.substr(0, Released.size()));
         EXPECT_EQ(Released.size() % ChunkSize, 0u);
         // Limits and checksum are checked before anything is stretched or allocated.
-        if (Damage.Cause != fcWrongPassword && Damage.Cause != fcChunkDamaged && Damage.Cause != fcTruncated &&
+        if (Damage.Cause != fcKeyCheckFailed && Damage.Cause != fcChunkDamaged && Damage.Cause != fcTruncated &&
             Damage.Cause != fcTrailingData) {
             EXPECT_EQ(Reader.Derivations(), 0);
         }
@@ -197,12 +197,15 @@ TEST_F(Format2Damage, TheUndamagedContainerOpens)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bytes.Memory()), static_cast<size_t>(Bytes.GetSize())), Plain);
 }
 
-// What only a writer holding the key can make: the final tag early, or never.
-TEST_F(Format2Damage, FinalTagMissingOrEarly)
+// What only a writer holding the key can make: the final tag early, or never, or tags that are no part of
+// the format before the last chunk.
+TEST_F(Format2Damage, FinalTagMissingOrEarlyAndNoOtherTags)
 {
     const std::string Full(ChunkSize, 'x');
     constexpr auto Message = crypto_secretstream_xchacha20poly1305_TAG_MESSAGE;
     constexpr auto Final = crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+    constexpr auto Push = crypto_secretstream_xchacha20poly1305_TAG_PUSH;
+    constexpr auto Rekey = crypto_secretstream_xchacha20poly1305_TAG_REKEY;
     struct TCase
     {
         const char* Name;
@@ -211,6 +214,8 @@ TEST_F(Format2Damage, FinalTagMissingOrEarly)
     } Cases[] = {
         {"no final tag", {{Full, Message}, {"end", Message}}, fcTruncated},
         {"final tag on the first of two", {{Full, Final}, {"end", Message}}, fcTrailingData},
+        {"push before the last", {{Full, Push}, {"end", Final}}, fcChunkDamaged},
+        {"rekey before the last", {{Full, Rekey}, {"end", Final}}, fcChunkDamaged},
         {"as the writer makes it", {{Full, Message}, {"end", Final}}, fcNone},
     };
     for (const TCase& Case : Cases) {

@@ -43,7 +43,7 @@ TEST(Format2File, RoundTripThroughTheWindowsReader)
     EXPECT_LE(DecryptContainerToLines(S(Folder / "note.vyk"), u"\u00C4rger-\u20AC-\u041F\u0430\u0440\u043E\u043B",
                                       Untouched, TProgressProc(), Report),
               0);
-    EXPECT_EQ(Report.Cause, fcWrongPassword);
+    EXPECT_EQ(Report.Cause, fcKeyCheckFailed);
     EXPECT_EQ(Untouched.Count(), 0);
 }
 
@@ -51,13 +51,8 @@ TEST(Format2File, FailuresKeepTheEarlierContainer)
 {
     TTempDir Folder;
     const auto Earlier = Folder.WriteFile("note.vyk", "earlier container");
-    const auto Empty = Folder.WriteFile("note.txt", "");
     TFormat2Keys Keys(Password, Quick);
     TFileReport Report;
-    EXPECT_EQ(EncryptFileToContainer2(S(Empty), S(Earlier), Keys, TProgressProc(), Report), 0);
-    EXPECT_EQ(Report.Cause, fcEmpty);
-    EXPECT_EQ(ReadFileBytes(Earlier), "earlier container");
-
     EXPECT_LT(EncryptFileToContainer2(S(Earlier), S(Earlier), Keys, TProgressProc(), Report), 0);
     EXPECT_EQ(Report.Cause, fcSameFile);
     EXPECT_EQ(ReadFileBytes(Earlier), "earlier container");
@@ -65,7 +60,24 @@ TEST(Format2File, FailuresKeepTheEarlierContainer)
     EXPECT_EQ(EncryptFileToContainer2(S(Folder / "missing.txt"), S(Earlier), Keys, TProgressProc(), Report),
               vykErrNoSource);
     EXPECT_EQ(ReadFileBytes(Earlier), "earlier container");
-    EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path()), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(Folder.Path()), fs::directory_iterator()), 1);
+}
+
+// An empty text has a container of its own, which both whole-file readers take as an empty text.
+TEST(Format2File, AnEmptyTextRoundTrips)
+{
+    TTempDir Folder;
+    const auto Empty = Folder.WriteFile("note.txt", "");
+    TFormat2Keys Keys(Password, Quick);
+    TFileReport Report;
+    EXPECT_EQ(EncryptFileToContainer2(S(Empty), S(Folder / "note.vyk"), Keys, TProgressProc(), Report), 0);
+    EXPECT_EQ(Report.Cause, fcNone);
+    TStringList Lines;
+    Lines.Add(u"earlier");
+    EXPECT_EQ(DecryptContainerToLines(S(Folder / "note.vyk"), Password, Lines, TProgressProc(), Report), 0);
+    EXPECT_EQ(Report.Cause, fcNone);
+    EXPECT_TRUE(Report.PasswordProven());
+    EXPECT_EQ(Lines.Count(), 0);
 }
 
 TEST(Format2File, ReplacingWritesTheNewFormatInPlace)

@@ -102,14 +102,16 @@ TEST(Format2Stream, FilesOfOneRunShareTheSaltButNotTheirKeys)
     EXPECT_EQ(Reader.Derivations(), 2);
 }
 
-TEST(Format2Stream, EmptyTextIsRefusedAndWritesNothing)
+// The format holds an empty text as one empty final chunk, and reads it back as such.
+TEST(Format2Stream, AnEmptyTextIsOneEmptyFinalChunk)
 {
     TFormat2Keys Keys(Password, Quick);
-    TMemoryStream Source;
-    TMemoryStream Dest;
-    int64_t Size = -1;
-    EXPECT_EQ(EncryptToContainer2(Source, Keys, Dest, TProgressProc(), Size), fcEmpty);
-    EXPECT_EQ(Dest.GetSize(), 0);
+    const std::string Container = Encrypt(Keys, "");
+    EXPECT_EQ(Container.size(), Format2ContainerSize(0));
+    EXPECT_EQ(Container.size(), Format2::HeaderSize + Format2::ChunkOverhead);
+    const TDecrypted Back = Decrypt(Keys, Container);
+    EXPECT_EQ(Back.Cause, fcNone);
+    EXPECT_TRUE(Back.Released.empty());
 }
 
 TEST(Format2Stream, TheOriginalReaderRefusesTheNewTag)
@@ -134,7 +136,7 @@ TEST(Format2Stream, WrongPasswordsAreToldAsSuch)
         SCOPED_TRACE(std::string(Guess.begin(), Guess.end()));
         TFormat2Keys Reader(Guess);
         const TDecrypted Back = Decrypt(Reader, Container);
-        EXPECT_EQ(Back.Cause, fcWrongPassword);
+        EXPECT_EQ(Back.Cause, fcKeyCheckFailed);
         EXPECT_TRUE(Back.Released.empty());
     }
 }
@@ -148,14 +150,14 @@ TEST(Format2Stream, AnyCharacterCountsAndNormalFormsMeet)
     TFormat2Keys Same(Unusual);
     EXPECT_EQ(Decrypt(Same, Container).Released, "geheim");
     TFormat2Keys Questions(String(6, u'?') + u"-" + String(2, u'?') + u"-" + String(2, u'?'));
-    EXPECT_EQ(Decrypt(Questions, Container).Cause, fcWrongPassword);
+    EXPECT_EQ(Decrypt(Questions, Container).Cause, fcKeyCheckFailed);
 
     // "Wört" composed (U+00F6) and decomposed (o + U+0308) are one password.
     TFormat2Keys Composed(u"W\u00F6rt", Quick);
     const std::string Other = Encrypt(Composed, "text");
     TFormat2Keys Decomposed(u"Wo\u0308rt");
     EXPECT_EQ(Decrypt(Decomposed, Other).Released, "text");
-    EXPECT_EQ(Format2PasswordBytes(u"Wo\u0308rt"), "W\xC3\xB6rt");
+    EXPECT_EQ(Format2PasswordBytes(u"Wo\u0308rt").value_or(""), "W\xC3\xB6rt");
 }
 
 TEST(Format2Stream, ParametersBeyondTheLimitsAreNeverUsed)

@@ -52,6 +52,8 @@ struct TFileStatus
     TFileIdentity Identity;
     int64_t Size = 0;
     int64_t Modified = 0; // nanoseconds since the epoch
+    int64_t Links = 0;    // names of the file (hard links)
+    uint32_t Mode = 0;    // permission bits
 };
 
 // Examines Path without opening it, so that nothing blocks on a FIFO or device.
