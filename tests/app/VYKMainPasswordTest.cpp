@@ -47,6 +47,7 @@ TEST_F(TMainFormPasswordTest, APasswordTypedOnlyToDecryptIsTypedAgainBeforeItEnc
         size_t Size;
         const char* Typed; // "gehiem": a typo the container cannot tell
         bool AskedAgain;
+        const char16_t* Written = u"geheim";
     } Cases[] = {
         {"the button, 32 bytes: no fill to tell", wyButton, 32, "gehiem", true},
         {"a second start, 32 bytes", wyHandOff, 32, "gehiem", true},
@@ -56,13 +57,15 @@ TEST_F(TMainFormPasswordTest, APasswordTypedOnlyToDecryptIsTypedAgainBeforeItEnc
         {"the button, 24 bytes: the fill proves it", wyButton, 24, "geheim", false},
         {"a second start, 24 bytes", wyHandOff, 24, "geheim", false},
         {"a drop on page 2, 24 bytes", wyDrop, 24, "geheim", false},
+        // Only 16 characters are in the key: the fill proves them, not the end that was typed.
+        {"the button, 24 bytes, longer than the key", wyButton, 24, "Geheim123Geheim12X", true, u"Geheim123Geheim123"},
     };
     DeleteAfterEncrypt = true;
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         CurrentPassword.clear();
         CurrentPasswordProven = false;
-        MakeContainer(Dir, "notiz", std::string(Case.Size, 'n'), u"geheim");
+        MakeContainer(Dir, "notiz", std::string(Case.Size, 'n'), Case.Written);
         const QString Typed = QString::fromLatin1(Case.Typed);
         DecryptBy(Case.Way, QStringLiteral("notiz.vyk"), Typed);
         ASSERT_TRUE(Driver->Messages.isEmpty());

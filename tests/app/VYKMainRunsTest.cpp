@@ -271,6 +271,31 @@ TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
     Driver->Messages.clear();
 }
 
+// The original format detects no change: a reading of it says so, and the option refuses it outright.
+TEST_F(TMainFormRunTest, TheOriginalFormatIsNamedAndRefusedOnRequest)
+{
+    MakeContainer(Dir, "alt", "alte Notiz", u"pw");
+    Click("SpeedButton2");
+    DecryptPicked(QStringLiteral("alt.vyk"), QStringLiteral("pw"));
+    EXPECT_EQ(Memo2(), QStringLiteral("alte Notiz"));
+    EXPECT_EQ(Control<QLabel>("StatusLabel2")->text(),
+              QStringLiteral("Altes Format: Änderungen an der Datei werden nicht erkannt."));
+    EXPECT_TRUE(Driver->Messages.isEmpty());
+
+    RefuseOriginalFormat = true;
+    QStringList Details;
+    Driver->OnMessage = [&](const QString&) { Details << OpenMessageDetail(); };
+    DecryptPicked(QStringLiteral("alt.vyk"), QStringLiteral("pw"));
+    Driver->OnMessage = nullptr;
+    RefuseOriginalFormat = false;
+    EXPECT_EQ(Driver->Messages, QStringList{QStringLiteral("File decryption failed!")});
+    EXPECT_EQ(Details, QStringList{QStringLiteral("alt.vyk\nDie VYK-Datei ist im alten Format, das Änderungen an der "
+                                                  "Datei nicht erkennt. Nach den Optionen werden nur Container im "
+                                                  "neuen Format geöffnet.")});
+    EXPECT_TRUE(Memo2().isEmpty());
+    Driver->Messages.clear();
+}
+
 TEST_F(TMainFormRunTest, ADecryptionStoppedShowsTheTextSoFar)
 {
     std::string Text;

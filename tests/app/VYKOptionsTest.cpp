@@ -29,12 +29,14 @@ protected:
         AppRegistryKey = ApplicationKey;
         DeleteAfterEncrypt = false;
         UseSecondFormat = false;
+        RefuseOriginalFormat = false;
     }
     void TearDown() override
     {
         AppRegistryKey.clear();
         DeleteAfterEncrypt = false;
         UseSecondFormat = false;
+        RefuseOriginalFormat = false;
     }
 };
 
@@ -203,6 +205,8 @@ TEST_F(TOptionsTest, DesignedDialog)
     EXPECT_TRUE(Format.contains(QStringLiteral("Format 2"))) << Format.toStdString();
     EXPECT_TRUE(Format.contains(QStringLiteral("Ältere Versionen können diese Dateien nicht öffnen.")))
         << Format.toStdString();
+    EXPECT_EQ(Dialog.findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->text(),
+              QStringLiteral("Nur Container im neuen Format öffnen"));
     EXPECT_TRUE(Dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->isDefault());
     Dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
@@ -216,18 +220,22 @@ TEST_F(TOptionsTest, OptionSurvivesWriteAndRead)
         SCOPED_TRACE(Value);
         DeleteAfterEncrypt = Value;
         UseSecondFormat = !Value;
+        RefuseOriginalFormat = Value;
         WriteOptions(Main.FormManager1);
         DeleteAfterEncrypt = !Value;
         UseSecondFormat = Value;
+        RefuseOriginalFormat = !Value;
         ReadOptions(Main.FormManager1);
         EXPECT_EQ(DeleteAfterEncrypt, Value);
         EXPECT_EQ(UseSecondFormat, !Value);
+        EXPECT_EQ(RefuseOriginalFormat, Value);
     }
 
     TRegistry Registry(KEY_READ);
     ASSERT_TRUE(Registry.OpenKey(ApplicationKey + u"\\Options", false));
     EXPECT_EQ(Registry.GetDataType(u"DeleteAfterEncrypt"), TRegDataType::rdInteger);
     EXPECT_EQ(Registry.GetDataType(u"UseSecondFormat"), TRegDataType::rdInteger);
+    EXPECT_EQ(Registry.GetDataType(u"RefuseOriginalFormat"), TRegDataType::rdInteger);
 }
 
 // The format's check box is taken over on Ok only, and on its own: the other option stays.
