@@ -53,6 +53,7 @@ constexpr std::pair<TFileCause, const char*> CauseTexts[] = {
     {fcNotText, "Die entschlüsselte Datei enthält keinen Text."},
     {fcContainerChanged, "Die VYK-Datei wurde während des Lesens verändert."},
     {fcVerifyFailed, "Die neue VYK-Datei ließ sich nicht fehlerfrei zurücklesen."},
+    {fcTargetNotContainer, "Unter diesem Namen steht eine Datei, die keine VYK-Datei ist; sie wird nicht ersetzt."},
 };
 static_assert(std::size(CauseTexts) == static_cast<size_t>(fcCauseCount), "every cause has its text");
 

@@ -63,6 +63,7 @@ constexpr TReasonRow ReasonTable[] = {
     {fcNotText, ccNone, "what the container decrypts to is not text, so the password is most likely wrong"},
     {fcContainerChanged, ccNone, "the container changed while it was read"},
     {fcVerifyFailed, ccNone, "the new container did not read back as the text"},
+    {fcTargetNotContainer, ccNone, "the name is taken by a file that is not a container; nothing was written"},
 };
 
 // Where a symbolic link at the container name leads, when that is no container.

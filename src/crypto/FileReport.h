@@ -51,6 +51,7 @@ enum TFileCause {
     fcNotText,               // upgrade of an unproven container: what it decrypts to is not text
     fcContainerChanged,      // upgrade: the container changed while it was read
     fcVerifyFailed,          // upgrade: the new container did not read back as the text
+    fcTargetNotContainer,    // saving: the name is taken by a file that is not a container
     // Not a cause: the number of causes, which the front ends' text tables are checked against. A new
     // cause goes above it.
     fcCauseCount

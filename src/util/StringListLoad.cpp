@@ -15,41 +15,17 @@
 #include "util/AnsiCodePage.h"
 #include "util/Stream.h"
 #include "util/StringList.h"
+#include "util/TextShape.h"
 #include "util/Unicode.h"
 
 namespace {
 
-enum TTextEncoding { teAnsi, teUtf8, teUtf16LE, teUtf16BE };
-
-// Clean tells whether the bytes are well-formed UTF-8 where the encoding is UTF-8.
-TTextEncoding DetectEncoding(std::string_view& Bytes, bool& Clean)
-{
-    Clean = false;
-    if (Bytes.starts_with("\xEF\xBB\xBF")) {
-        Bytes.remove_prefix(3);
-        Clean = IsValidUtf8(Bytes);
-        return teUtf8;
-    }
-    if (Bytes.starts_with("\xFF\xFE")) {
-        Bytes.remove_prefix(2);
-        return teUtf16LE;
-    }
-    if (Bytes.starts_with("\xFE\xFF")) {
-        Bytes.remove_prefix(2);
-        return teUtf16BE;
-    }
-    // Text written on this platform is UTF-8; ASCII and Windows-1252 text is rarely valid UTF-8. Pure
-    // ASCII reads the same either way.
-    Clean = IsValidUtf8(Bytes);
-    if (Clean)
-        return teUtf8;
-    // A decryption stopped or cut inside a character still shows the rest as the UTF-8 it is; only the
-    // cut character becomes U+FFFD. Text before it must show UTF-8 of its own to count.
-    const std::string_view Whole = Bytes.substr(0, Bytes.size() - IncompleteUtf8Tail(Bytes));
-    if (Whole.size() < Bytes.size() && AsciiPrefixLength(Whole) < Whole.size() && IsValidUtf8(Whole))
-        return teUtf8;
-    return teAnsi;
-}
+// The encoding rule is the one a note's shape is taken by (util/TextShape.h).
+using TTextEncoding = TTextShape::TEncoding;
+constexpr TTextEncoding teAnsi = TTextShape::tsAnsi;
+constexpr TTextEncoding teUtf8 = TTextShape::tsUtf8;
+constexpr TTextEncoding teUtf16LE = TTextShape::tsUtf16LE;
+constexpr TTextEncoding teUtf16BE = TTextShape::tsUtf16BE;
 
 // Calls Emit(Begin, End) for each line of Length units, where At(I) is unit I; line ends are
 // CR LF, LF or CR, and a line end after the last line adds no empty line.
@@ -155,7 +131,7 @@ void TStringList::TakeText(TSecretBytes Memory, size_t Start)
 void TStringList::LoadText(std::string_view Bytes, TSecretBytes* Own)
 {
     bool Clean = false;
-    const TTextEncoding Encoding = DetectEncoding(Bytes, Clean);
+    const TTextEncoding Encoding = DetectTextEncoding(Bytes, Clean);
     if (Encoding == teUtf16LE || Encoding == teUtf16BE) {
         LoadUtf16Lines(Bytes, Encoding == teUtf16LE);
         return;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "crypto/FileReport.h"
+#include "crypto/ProgressProc.h"
+#include "util/String.h"
+
+class TFormat2Keys;
+class TStream;
+
+// The password a container is written under, in the format that it names.
+struct TSaveKey
+{
+    int Format = 1;                 // 1: the original format, 2: the second
+    const String* Password = nullptr; // format 1: the password (all of it in Windows-1252)
+    TFormat2Keys* Keys2 = nullptr;  // format 2: the run's keys
+};
+
+// Writes the whole of Plain as a container at TargetPath: a text that never was a file, or a changed
+// one saved back. What stands at TargetPath must be a container or nothing (a link is followed only to
+// a container); it is held locked and replaced only when the new container is complete and on disk, so
+// a failure, a stop or a kill at any moment leaves it as it was. Results and Report as for
+// EncryptFileToContainer: the plain size (0 for an empty text, which only format 2 holds), or a
+// negative result with the cause (fcTargetNotContainer for some other file).
+int64_t SaveToContainer(const String& TargetPath, TStream& Plain, const TSaveKey& Key, const TProgressProc& Progress,
+                        TFileReport& Report);
