@@ -181,6 +181,7 @@ void TMainForm::FormCreate()
     // The single-instance search finds this window by its title beginning with the product name.
     setWindowTitle(ApplicationTitle.empty() ? ToQString(ProductName) : ToQString(ApplicationTitle));
     AppDataFolder = GetAppDataFolder();
+    CreateNoteCommands();
     CanOpen = true;
 }
 
@@ -262,7 +263,7 @@ void TMainForm::PickFilesAndRun(QPushButton* Button, QFileDialog* Dialog,
 void TMainForm::Button2Click()
 {
     PickFilesAndRun(FUi->Button2, FOpenDialog2, [this](const QStringList& Files) {
-        if (Files.isEmpty() || !AskPassword()) {
+        if (Files.isEmpty() || !ConfirmDiscard() || !AskPassword()) {
             return;
         }
         OpenFileName2 = Files.first().toStdU16String();
@@ -272,6 +273,7 @@ void TMainForm::Button2Click()
 
 void TMainForm::DecryptOpenFileName2()
 {
+    CloseNote();
     FUi->Label2->setText(QStringLiteral("Dateiinhalt (%1):").arg(ToQString(ExtractFileName(OpenFileName2))));
     FUi->Memo2->clear();
     FUi->StatusLabel2->clear();
@@ -290,6 +292,8 @@ void TMainForm::DecryptJob()
     Options.DropStopped = [this] { return FCloseRequested; };
     Options.Keys2 = &ReadKeys2();
     Options.Reading.OnlyFormat2 = RefuseOriginalFormat;
+    TTextShape Shape;
+    Options.Shape = &Shape;
     const auto Decrypt = [&] {
         FProgress = TProgressScale();
         FLookedAt = nullptr;
@@ -332,6 +336,10 @@ void TMainForm::DecryptJob()
         ShowFailure(FileCauseText(fcIncomplete), OpenFileName2, QString());
     } else if (Report.PasswordProven()) {
         CurrentPasswordProven = true;
+    }
+    // Only a text read whole, as it was written, may be edited and saved back.
+    if (Shown && Report.Cause == fcNone && !Stopped) {
+        TakeOpenedNote(Report.Format, Shape, Report.PasswordProven());
     }
     // The original format detects no change: whoever reads it is told, also how far the password counted.
     if (Shown && Report.Format == 1 && FUi->StatusLabel2->text().isEmpty()) {
@@ -410,6 +418,10 @@ void TMainForm::OpenContainer(const String& Path)
 
     const String Candidate = ContainerPathFor(Path);
     if (Path.empty() || !FileExists(PathFromString(Candidate))) {
+        return;
+    }
+    // The second start waits meanwhile: its file opens only once the changes were saved or let go.
+    if (!ConfirmDiscard()) {
         return;
     }
     FUi->SpeedButton2->setChecked(true);

@@ -5,17 +5,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/ProgressScale.h"
 #include "platform/instance/CopyData.h"
 #include "util/String.h"
 #include "util/StringList.h"
+#include "util/TextShape.h"
 
 namespace Ui {
 class TMainForm;
 }
 
+class QAction;
 class QButtonGroup;
 class QFileDialog;
 class QMimeData;
@@ -105,6 +108,32 @@ private:
     void ShowMessage(const QString& Text);
     void ShowFailure(const QString& Text, const String& Path, const QString& Reason);
     bool DialogOpen() const;
+
+    // The note on the decryption page (VYKMainNotes.cpp): the commands, edit mode, saving.
+    void CreateNoteCommands();
+    void NewNoteClick();
+    void EditClick();
+    void SaveClick();
+    void SaveAsClick();
+    // True when the shown note has changes that are not saved.
+    bool NoteModified() const;
+    // The title's mark of unsaved changes and which commands apply.
+    void UpdateNoteState();
+    void SetEditing(bool Editing);
+    // Forgets the note (its password wiped); the memo read-only again.
+    void CloseNote();
+    // The container just read whole becomes the note that may be edited.
+    void TakeOpenedNote(int Format, const TTextShape& Shape, bool Proven);
+    // Asks "Änderungen speichern?" when there are unsaved changes; true when the work may go on (saved,
+    // discarded, or nothing to ask), false for Abbrechen or a failed save.
+    bool ConfirmDiscard();
+    bool SaveNote();
+    bool SaveNoteAs();
+    // The name for "Speichern unter", its replacement confirmed; none when the user gave up.
+    std::optional<String> PickSaveName();
+    // The note's text in its shape; a character Windows-1252 lacks turns the shape to UTF-8, said so.
+    bool EncodeNote(TTextShape& Shape, TSecretBytes& Bytes);
+    bool WriteNote(const String& Path, int Format, const String& Password);
     void PumpEvents();
 
     // Gives a workflow's guard back on every way out, and closes the window then when that was asked
@@ -150,6 +179,25 @@ private:
 
     // What ShowProgress last put on the bar, so that it touches the bar only when the picture changes.
     TProgressScale FProgress;
+
+    // The note shown on the decryption page.
+    struct TNote
+    {
+        String Path;              // its container; empty for a new note
+        int Format = 0;           // 1 or 2; 0 until a new note is saved
+        TTextShape Shape;         // how its text is written back
+        bool Whole = false;       // the whole container was read (or the note is new): it may be edited
+        bool Proven = false;      // its password is proven, or typed twice
+        bool Vouched = false;     // unproven, but the user said the text reads right
+        bool EditStarted = false; // edited since it was opened: the document's changes count from then
+        bool Editing = false;
+        String Password; // wiped when the note is closed
+    } FNote;
+    std::unique_ptr<TFormat2Keys> FNoteKeys; // the note's second-format keys, kept from one save to the next
+    QAction* FNewNoteAction = nullptr;
+    QAction* FEditAction = nullptr;
+    QAction* FSaveAction = nullptr;
+    QAction* FSaveAsAction = nullptr;
 };
 
 // The main window once the start-up has created it.

@@ -254,7 +254,7 @@ void TMainForm::OpenDroppedFiles(const QStringList& Files, int Page)
         EncryptFiles(Files);
         return;
     }
-    if (!AskPassword()) {
+    if (!ConfirmDiscard() || !AskPassword()) {
         return;
     }
     OpenFileName2 = Files.first().toStdU16String();
@@ -279,6 +279,13 @@ void TMainForm::closeEvent(QCloseEvent* Event)
             FRun->Request();
         }
         return;
+    }
+    if (NoteModified()) {
+        TOpenGuard Guard(*this);
+        if (!ConfirmDiscard()) {
+            Event->ignore();
+            return;
+        }
     }
     FCloseRequested = false;
     FormClose();

@@ -13,6 +13,7 @@
 #include "crypto/ProgressProc.h"
 #include "util/String.h"
 
+struct TTextShape;
 class TFormat2Keys;
 class TStream;
 class TStringList;
@@ -52,6 +53,7 @@ struct TLinesOptions
     std::function<bool()> DropStopped; // asked after a stopped decryption: true leaves Lines as they were
     TFormat2Keys* Keys2 = nullptr;     // a second-format container's keys, kept for the next opening
     TReadPolicy Reading;               // which containers and passwords are accepted
+    TTextShape* Shape = nullptr;       // filled with the loaded text's shape, for saving it back
 };
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options = {});

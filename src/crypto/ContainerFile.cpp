@@ -18,6 +18,7 @@
 #include "util/AnsiCodePage.h"
 #include "util/SecretBytes.h"
 #include "util/StringList.h"
+#include "util/TextShape.h"
 
 namespace {
 
@@ -263,7 +264,13 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options)
 {
-    const auto Take = [&Lines](TMemoryStream& Plain, int64_t PlainSize) { LoadPlainText(Plain, PlainSize, Lines); };
+    const auto Take = [&Lines, &Options](TMemoryStream& Plain, int64_t PlainSize) {
+        CutToPlainSize(Plain, PlainSize);
+        if (Options.Shape != nullptr)
+            *Options.Shape = ShapeOf(std::string_view(reinterpret_cast<const char*>(Plain.Memory()),
+                                                      static_cast<size_t>(Plain.GetSize())));
+        LoadPlainText(Plain, PlainSize, Lines);
+    };
     return DecryptContainerFile(Path, Password, Take, Progress, Report, Options);
 }
 

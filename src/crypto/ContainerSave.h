@@ -12,9 +12,9 @@ class TStream;
 // The password a container is written under, in the format that it names.
 struct TSaveKey
 {
-    int Format = 1;                 // 1: the original format, 2: the second
+    int Format = 1;                   // 1: the original format, 2: the second
     const String* Password = nullptr; // format 1: the password (all of it in Windows-1252)
-    TFormat2Keys* Keys2 = nullptr;  // format 2: the run's keys
+    TFormat2Keys* Keys2 = nullptr;    // format 2: the run's keys
 };
 
 // Writes the whole of Plain as a container at TargetPath: a text that never was a file, or a changed

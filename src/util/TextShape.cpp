@@ -91,7 +91,7 @@ bool EncodeText(std::u16string_view Text, const TTextShape& Shape, TSecretBytes&
         return false;
     const std::u16string_view LineEnd = Shape.LineEnd == TTextShape::leCrLf ? u"\r\n"
                                         : Shape.LineEnd == TTextShape::leCr ? u"\r"
-                                                                             : u"\n";
+                                                                            : u"\n";
     TSecretBytes Bytes;
     Bytes.Reserve(Text.size() * (Shape.Encoding == TTextShape::tsUtf8 ? 3 : 2) + 8);
     // Converts a stretch of the text without line ends, so that no whole copy of it is made.

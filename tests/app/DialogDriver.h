@@ -67,7 +67,13 @@ private:
                         Answer = Offered;
                     }
                 }
-                Answer->click();
+                // A question without Ok, and no answer chosen for it: as the user who presses Escape.
+                if (Answer == nullptr) {
+                    Answer = Box->escapeButton();
+                }
+                if (Answer != nullptr) {
+                    Answer->click();
+                }
                 break;
             }
             if (!FSteps.empty() && Window->objectName() == FSteps.front().WindowName) {

@@ -145,7 +145,6 @@ protected:
     }
 };
 
-// The detail of the message box on screen: the file's name and the reason.
 // The texts of the open message box's buttons.
 inline QStringList OpenMessageButtons()
 {
@@ -160,6 +159,7 @@ inline QStringList OpenMessageButtons()
     return Texts;
 }
 
+// The detail of the message box on screen: the file's name and the reason.
 inline QString OpenMessageDetail()
 {
     for (QWidget* Window : QApplication::topLevelWidgets()) {

@@ -18,6 +18,8 @@ class TMemoryStream : public TStream
 {
 public:
     TMemoryStream() = default;
+    // Takes Bytes over as its content, positioned at the start.
+    explicit TMemoryStream(TSecretBytes Bytes) : FData(std::move(Bytes)) {}
     TMemoryStream(TMemoryStream&& Other) noexcept
         : FData(std::move(Other.FData)), FPosition(std::exchange(Other.FPosition, 0))
     {
