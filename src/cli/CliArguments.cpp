@@ -53,6 +53,11 @@ constexpr const char* UnverifiedHelp = "also upgrade a container whose password 
                                        "its key); look at its text with decrypt first";
 constexpr const char* NewPasswordHelp = "ask for a new password for the new containers (twice on a\n"
                                         "terminal; with --password-stdin, the second line)";
+constexpr const char* OutputHelp = "write the container of the one FILE to NAME; FILE '-' is\n"
+                                   "standard input, so that a text never is a file (the\n"
+                                   "password then comes from the terminal or --password-file)";
+constexpr const char* PasswordFileHelp = "take the password from the first line of FILE (and a new one\n"
+                                         "from the second); /dev/fd/N reads an open descriptor";
 constexpr const char* PasswordStdinHelp = "take the password from the first line of standard input\n"
                                           "instead of asking on the terminal";
 
@@ -91,12 +96,16 @@ struct TCliParser
         App.add_flag("--allow-replaced-characters", Parsed.AllowReplacedCharacters)->group("");
         App.add_flag("--unverified", Parsed.Unverified)->group("");
         App.add_flag("--new-password", Parsed.NewPassword)->group("");
+        App.add_option("--output", Parsed.Output)->group("");
+        App.add_option("--password-file", Parsed.PasswordFile)->group("");
 
         Encrypt = App.add_subcommand("encrypt", "write each FILE's container beside it, its extension\n"
                                                 "replaced by .vyk");
         Encrypt->add_flag("--delete", Parsed.DeleteAfterEncrypt, DeleteHelp);
         Encrypt->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
         Encrypt->add_option("--format", Format, FormatHelp)->type_name("N");
+        Encrypt->add_option("--output", Parsed.Output, OutputHelp)->type_name("NAME");
+        Encrypt->add_option("--password-file", Parsed.PasswordFile, PasswordFileHelp)->type_name("FILE");
         Encrypt->add_option("FILE", Parsed.Files, "the text files to encrypt")->type_name("");
 
         Decrypt = App.add_subcommand("decrypt", "print the text of the container FILE on standard output as\n"
@@ -106,6 +115,7 @@ struct TCliParser
         Decrypt->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
         Decrypt->add_option("--format", Format, DecryptFormatHelp)->type_name("N");
         Decrypt->add_flag("--allow-replaced-characters", Parsed.AllowReplacedCharacters, ReplacedHelp);
+        Decrypt->add_option("--password-file", Parsed.PasswordFile, PasswordFileHelp)->type_name("FILE");
         Decrypt->add_option("FILE", Parsed.Files, "the container to decrypt")
             ->type_name("")
             ->expected(1)
@@ -120,6 +130,7 @@ struct TCliParser
         Upgrade->add_flag("--new-password", Parsed.NewPassword, NewPasswordHelp);
         Upgrade->add_flag("--unverified", Parsed.Unverified, UnverifiedHelp);
         Upgrade->add_flag("--allow-replaced-characters", Parsed.AllowReplacedCharacters, ReplacedHelp);
+        Upgrade->add_option("--password-file", Parsed.PasswordFile, PasswordFileHelp)->type_name("FILE");
         Upgrade->add_option("FILE", Parsed.Files, "the containers to upgrade")->type_name("");
 
         for (CLI::App* Command : {Encrypt, Decrypt, Upgrade})
@@ -190,6 +201,10 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
         return Failure("--format applies to encrypt and decrypt only");
     if (Parser.Format != 0 && Parser.Format != 1 && Parser.Format != 2)
         return Failure("--format takes 1 (the original format) or 2");
+    if (Parsed.PasswordFromStdin && !Parsed.PasswordFile.empty())
+        return Failure("--password-stdin and --password-file exclude each other");
+    if (!Parsed.Output.empty() && !Parser.Encrypt->parsed())
+        return Failure("--output applies to encrypt only");
     if ((Parsed.Unverified || Parsed.NewPassword) && !Parser.Upgrade->parsed())
         return Failure(std::string(Parsed.Unverified ? "--unverified" : "--new-password") + " applies to upgrade only");
     if (Parser.Encrypt->parsed()) {
@@ -203,6 +218,14 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
             return Failure("--ignore-fill-check applies to decrypt only");
         if (Parsed.Files.empty())
             return Failure("encrypt needs at least one file");
+        // Only with --output is "-" standard input; otherwise it names a file, as it always did.
+        const bool FromInput = !Parsed.Output.empty() && Parsed.Files.size() == 1 && Parsed.Files.front() == "-";
+        if (!Parsed.Output.empty() && Parsed.Files.size() != 1)
+            return Failure("--output takes exactly one file (or '-' for standard input)");
+        if (FromInput && Parsed.PasswordFromStdin)
+            return Failure("standard input carries the text; take the password from the terminal or --password-file");
+        if (FromInput && Parsed.DeleteAfterEncrypt)
+            return Failure("--delete needs a text file, not standard input");
     } else if (Parser.Decrypt->parsed()) {
         Parsed.Command = ccDecrypt;
         Parsed.Format = Parser.Format;

@@ -19,6 +19,8 @@ struct TCliArguments
         false;                // decrypt, upgrade: an original container read with '?' for what Windows-1252 lacks
     bool Unverified = false;  // upgrade: also containers whose password cannot be proven
     bool NewPassword = false; // upgrade: the new containers take a new password
+    std::string Output;       // encrypt: the container to write for the one FILE ("-": standard input)
+    std::string PasswordFile; // the passwords' lines come from this file instead
     std::vector<std::string> Files;
 };
 

@@ -8,7 +8,12 @@
 #include "cli/StoppableStretch.h"
 #include "crypto/Container.h"
 #include "crypto/ContainerFormat.h"
+#include "crypto/ContainerCauses.h"
+#include "crypto/ContainerSave.h"
 #include "crypto/Format2File.h"
+#include "platform/files/FileSystem.h"
+#include "platform/files/MemoryStream.h"
+#include "platform/terminal/InputFiles.h"
 #include "platform/terminal/Signals.h"
 #include "util/Unicode.h"
 
@@ -66,12 +71,11 @@ std::string ClaimFor(const std::string& File, const std::string& Target, TEncryp
 
 // Encrypts one file; true when its container is complete and the text is as it was read (and deleted
 // when asked). Keys2 is the run's second-format keys, or null for the original format.
-bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& Password, TFormat2Keys* Keys2,
-                TEncryptRun& Run, const TCliOutput& Output)
+bool EncryptOne(const std::string& File, const std::string& Target, bool DeleteAfterEncrypt, const String& Password,
+                TFormat2Keys* Keys2, TEncryptRun& Run, const TCliOutput& Output)
 {
     std::string Reason = Unusable(File);
-    std::string Target = ContainerPathFor(File);
-    if (Reason.empty() && Target == File)
+    if (Reason.empty() && Target == File && Target == ContainerPathFor(File))
         Reason = std::string("already has the ") + ContainerExtension + " extension";
     if (Reason.empty())
         Reason = ClaimFor(File, Target, Run);
@@ -110,6 +114,39 @@ bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& 
     return true;
 }
 
+// Why what stands at Output may not be replaced, or empty: only a container gives its name to another.
+std::string OutputTaken(const std::string& Output)
+{
+    const std::filesystem::path Path = PathFromString(EnginePath(Output));
+    if (GetFileStatus(Path).Kind == fkRegular && ContainerFormatOfFile(Path) == 0)
+        return ReasonFor(ccEncrypt, fcTargetNotContainer, Output);
+    return {};
+}
+
+// Encrypts standard input into the container Output, which gets its name only when complete.
+bool EncryptStandardInput(const std::string& Output, const String& Password, TFormat2Keys* Keys2,
+                          const TCliOutput& Out)
+{
+    TSecretBytes Text;
+    if (!ReadAllOfStandardInput(Text)) {
+        ReportFailure(Out, "-", InterruptRequested() ? AbortedReason : "cannot read the text from standard input");
+        return false;
+    }
+    TMemoryStream Plain(std::move(Text));
+    TSaveKey Key;
+    Key.Format = Keys2 != nullptr ? 2 : 1;
+    Key.Password = &Password;
+    Key.Keys2 = Keys2;
+    TFileReport Report;
+    const int64_t Result = SaveToContainer(EnginePath(Output), Plain, Key, TProgressProc(), Report);
+    if (Result < 0 || Report.Cause != fcNone) {
+        const bool Stopped = InterruptRequested();
+        ReportFailure(Out, Output, Stopped ? AbortedReason : FailureReason(ccEncrypt, Report, Output));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
@@ -128,10 +165,21 @@ int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCl
             return CliExitFailure;
         }
     }
-    for (const std::string& File : Arguments.Files) {
+    if (!Arguments.Output.empty()) {
+        if (std::string Taken = OutputTaken(Arguments.Output); !Taken.empty()) {
+            ReportFailure(Output, Arguments.Output, Taken);
+            return CliExitFailure;
+        }
+        if (Arguments.Files.front() == "-")
+            AllDone = EncryptStandardInput(Arguments.Output, Password, Keys2.get(), Output);
+        else
+            AllDone = EncryptOne(Arguments.Files.front(), Arguments.Output, Arguments.DeleteAfterEncrypt, Password,
+                                 Keys2.get(), Run, Output);
+    }
+    for (const std::string& File : Arguments.Output.empty() ? Arguments.Files : std::vector<std::string>{}) {
         if (InterruptRequested())
             break;
-        if (!EncryptOne(File, Arguments.DeleteAfterEncrypt, Password, Keys2.get(), Run, Output))
+        if (!EncryptOne(File, ContainerPathFor(File), Arguments.DeleteAfterEncrypt, Password, Keys2.get(), Run, Output))
             AllDone = false;
     }
     if (InterruptRequested())

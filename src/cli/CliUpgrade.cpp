@@ -92,7 +92,8 @@ bool UpgradeOne(const std::string& File, const String& Password, TFormat2Keys& R
 
 } // namespace
 
-int RunUpgrade(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
+int RunUpgrade(const TCliArguments& Arguments, const String& Password, TPasswordSource& Source,
+               const TCliOutput& Output)
 {
     TUpgradeOptions Options;
     Options.Unverified = Arguments.Unverified;
@@ -103,7 +104,7 @@ int RunUpgrade(const TCliArguments& Arguments, const String& Password, const TCl
     StretchStoppably(ReadKeys, Output);
     std::unique_ptr<TFormat2Keys> NewKeys;
     if (Arguments.NewPassword) {
-        TPasswordOutcome New = ObtainPassword(Arguments.PasswordFromStdin, puNewPassword);
+        TPasswordOutcome New = ObtainPassword(Source, puNewPassword);
         if (New.Status == psInterrupted)
             return InterruptedExitStatus();
         if (New.Status != psOk) {

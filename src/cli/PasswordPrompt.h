@@ -1,8 +1,13 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "util/String.h"
+
+class TLineFile;
 
 enum TPasswordStatus { psOk, psRefused, psInterrupted };
 
@@ -21,7 +26,28 @@ enum TPasswordUse {
     puNewPassword,  // the new password of an upgrade: as puWriteFormat2, with prompts that say "new"
 };
 
-// Takes the password from the next line of standard input, or asks on the terminal without echo
-// (twice for writing, refused when the two differ). Standard input that is a terminal is read without
-// echo too.
-TPasswordOutcome ObtainPassword(bool FromStandardInput, TPasswordUse Use);
+// Where the passwords of a run come from: the terminal, the lines of standard input, or the lines of a
+// password file (which may be /dev/fd/N), each taken in turn.
+class TPasswordSource
+{
+public:
+    TPasswordSource(bool FromStandardInput, const std::optional<std::filesystem::path>& File);
+    ~TPasswordSource();
+    TPasswordSource(const TPasswordSource&) = delete;
+    TPasswordSource& operator=(const TPasswordSource&) = delete;
+
+    bool FromStandardInput() const { return FStandardInput; }
+    bool FromFile() const { return FFile != nullptr; }
+    // False when the password file could not be opened.
+    bool Ready() const;
+    TLineFile* File() const { return FFile.get(); }
+
+private:
+    bool FStandardInput;
+    std::unique_ptr<TLineFile> FFile;
+};
+
+// Takes the password from the next line of standard input or of the password file, or asks on the
+// terminal without echo (twice for writing, refused when the two differ). Standard input that is a
+// terminal is read without echo too.
+TPasswordOutcome ObtainPassword(TPasswordSource& Source, TPasswordUse Use);

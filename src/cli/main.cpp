@@ -45,7 +45,10 @@ int Run(const TCliArguments& Arguments)
         return CliExitFailure;
     // An upgrade only reads with this password: what it writes is proven first, or under a new password.
     const TPasswordUse Use = !Encrypting ? puRead : Arguments.Format == 2 ? puWriteFormat2 : puWriteFormat1;
-    TPasswordOutcome Password = ObtainPassword(Arguments.PasswordFromStdin, Use);
+    TPasswordSource Source(Arguments.PasswordFromStdin,
+                           Arguments.PasswordFile.empty() ? std::nullopt
+                                                          : std::optional<std::filesystem::path>(Arguments.PasswordFile));
+    TPasswordOutcome Password = ObtainPassword(Source, Use);
     if (Password.Status == psInterrupted)
         return InterruptedExitStatus();
     if (Password.Status != psOk) {
@@ -54,7 +57,7 @@ int Run(const TCliArguments& Arguments)
     }
 
     int Status = Encrypting                       ? RunEncrypt(Arguments, Password.Password, Output)
-                 : Arguments.Command == ccUpgrade ? RunUpgrade(Arguments, Password.Password, Output)
+                 : Arguments.Command == ccUpgrade ? RunUpgrade(Arguments, Password.Password, Source, Output)
                                                   : RunDecrypt(Arguments, Password.Password, Output);
     WipeSecret(Password.Password);
     return Status;

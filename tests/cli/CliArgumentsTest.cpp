@@ -213,11 +213,12 @@ TEST(CliArguments, HelpListsEveryCommandOptionAndExitStatus)
 {
     std::string Help = CliUsageText();
     for (const char* Expected :
-         {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] [--format N] FILE...\n",
+         {"Usage: kelbraxo-cli encrypt [--delete] [--password-stdin] [--format N] [--output NAME] "
+          "[--password-file FILE] FILE...\n",
           "       kelbraxo-cli decrypt [--raw] [--ignore-fill-check] [--password-stdin] [--format N] "
-          "[--allow-replaced-characters] FILE\n",
+          "[--allow-replaced-characters] [--password-file FILE] FILE\n",
           "       kelbraxo-cli upgrade [--password-stdin] [--new-password] [--unverified] "
-          "[--allow-replaced-characters] FILE...\n", "       kelbraxo-cli --help | --version\n",
+          "[--allow-replaced-characters] [--password-file FILE] FILE...\n", "       kelbraxo-cli --help | --version\n",
           "older versions cannot open it", "--raw ", "--delete ", "--password-stdin ", "--version ",
           "gives back the original", "--ignore-fill-check ", "the exit status stays 1", "2 for a wrong command line",
           "130 for Ctrl-C"})

@@ -350,7 +350,7 @@ TEST_F(CliEndToEnd, AnswersHelpVersionAndWrongCommandLines)
     EXPECT_EQ(Version.Out, "kelbraxo-cli 1.0\n");
     TCliRun Help = Run({"--help"});
     EXPECT_EQ(Help.ExitStatus, 0);
-    EXPECT_NE(Help.Out.find("encrypt [--delete] [--password-stdin] [--format N] FILE..."), std::string::npos);
+    EXPECT_NE(Help.Out.find("encrypt [--delete] [--password-stdin] [--format N] [--output NAME]"), std::string::npos);
 
     const std::vector<std::vector<std::string>> Wrong = {
         {},

@@ -254,3 +254,8 @@ TLineReadResult ReadLineFromStandardInput(std::string& Line)
 {
     return ReadLine(STDIN_FILENO, Line);
 }
+
+TLineReadResult ReadLineFrom(int Fd, std::string& Line)
+{
+    return ReadLine(Fd, Line);
+}

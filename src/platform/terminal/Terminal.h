@@ -42,3 +42,5 @@ bool StandardOutputClosed();
 // A line ends at LF; a CR right before it is dropped as well. Input that ends without a line end
 // still gives the bytes read so far.
 [[nodiscard]] TLineReadResult ReadLineFromStandardInput(std::string& Line);
+// The same from the open file Fd.
+[[nodiscard]] TLineReadResult ReadLineFrom(int Fd, std::string& Line);
