@@ -243,6 +243,17 @@ protected:
     std::filesystem::path UserHive() const { return Session.Hive().UserConfig() / "kelbraxo" / "registry.reg"; }
 };
 
+// Started under nohup, the window keeps running when its terminal hangs up; a logout's SIGTERM still ends it.
+TEST_F(TTwoPrograms, AHangUpIgnoredAtStartStaysIgnored)
+{
+    First.setChildProcessModifier([] { signal(SIGHUP, SIG_IGN); });
+    StartFirst();
+    kill(static_cast<pid_t>(First.processId()), SIGHUP);
+    EXPECT_FALSE(First.waitForFinished(1000));
+    EXPECT_EQ(First.state(), QProcess::Running);
+    EXPECT_EQ(EndFirst(), 0);
+}
+
 TEST_F(TTwoPrograms, SecondStartWithoutArgumentEndsAtOnceAndLeavesTheFirstRunning)
 {
     StartFirst();

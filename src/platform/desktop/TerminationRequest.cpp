@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/process/SignalInstall.h"
+
 namespace {
 
 int WakePipe[2] = {-1, -1};
@@ -29,12 +31,7 @@ void HandleTerminationRequests(std::function<void()> OnRequest)
         }
         OnRequest();
     });
-    struct sigaction Action
-    {
-    };
-    Action.sa_handler = OnSignal;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = SA_RESTART;
+    // A signal ignored at start (nohup) stays ignored: the window goes on running.
     for (int Signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(Signal, &Action, nullptr);
+        (void)InstallSignalHandler(Signal, OnSignal, SA_RESTART);
 }

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "platform/process/SignalInstall.h"
+
 namespace {
 
 std::atomic<int> FirstSignal{0};
@@ -18,18 +20,10 @@ void OnInterrupt(int Signal)
 
 void InstallInterruptHandler()
 {
-    struct sigaction Action = {};
-    Action.sa_handler = OnInterrupt;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = 0;
-    // A closed terminal or a logout (SIGHUP): stop as cleanly as on Ctrl-C.
-    for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // Ignored when the program started (nohup, a background job): the starter meant it to stay so.
-        struct sigaction Inherited = {};
-        if (sigaction(Signal, nullptr, &Inherited) == 0 && Inherited.sa_handler == SIG_IGN)
-            continue;
-        sigaction(Signal, &Action, nullptr);
-    }
+    // A closed terminal or a logout (SIGHUP): stop as cleanly as on Ctrl-C. Without SA_RESTART, so that
+    // a blocking read returns early.
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP})
+        (void)InstallSignalHandler(Signal, OnInterrupt, 0);
 }
 
 bool InterruptRequested()
