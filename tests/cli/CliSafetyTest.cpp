@@ -452,4 +452,24 @@ TEST_F(CliSafety, AFullDiskKeepsTheTextAndTheEarlierContainer)
     EXPECT_EQ(FolderSnapshot(Dir.Path()), Before);
 }
 
+// A note written from standard input onto a full disk: the earlier container of that name stays whole.
+TEST_F(CliSafety, AFullDiskKeepsTheEarlierContainerOfANoteFromStandardInput)
+{
+    TTempDir Dir;
+    TSmallFileSystem Small(Dir.Path());
+    if (!Small.Mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const fs::path Passwords = Scratch.WriteFile("passwords", "pw\n");
+    const fs::path Plain = Dir.WriteFile("note.txt", std::string(30000, 'n'));
+    ASSERT_EQ(Run({"encrypt", "--password-stdin", "--delete", Plain.string()}).ExitStatus, 0);
+    const std::string Earlier = ReadFileBytes(Dir / "note.vyk");
+    const TCliRun Result = Run({"encrypt", "--password-file", Passwords.string(), "--output",
+                                (Dir / "note.vyk").string(), "-"},
+                               std::string(40000, 'm'));
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_NE(Result.Err.find("disk full"), std::string::npos) << Result.Err;
+    EXPECT_EQ(ReadFileBytes(Dir / "note.vyk"), Earlier);
+    EXPECT_EQ(FolderNames(Dir.Path()), std::vector<std::string>{"note.vyk"});
+}
+
 } // namespace
