@@ -10,7 +10,16 @@ std::unique_ptr<uint8_t[]> Allocate(std::size_t Size)
 {
     auto Data = std::make_unique_for_overwrite<uint8_t[]>(Size);
     AdviseLargeMemory(Data.get(), Size);
+    LockSecretMemory(Data.get(), Size);
     return Data;
+}
+
+// Wipes Size bytes of Data, lets its pages go and frees it.
+void Free(std::unique_ptr<uint8_t[]>& Data, std::size_t Size, std::size_t Capacity)
+{
+    SecureWipe(Data.get(), Size);
+    UnlockSecretMemory(Data.get(), Capacity);
+    Data.reset();
 }
 
 } // namespace
@@ -40,7 +49,7 @@ void TSecretBytes::Reserve(std::size_t Capacity)
     std::unique_ptr<uint8_t[]> Data = Allocate(Capacity);
     if (FSize > 0)
         std::memcpy(Data.get(), FData.get(), FSize);
-    SecureWipe(FData.get(), FSize);
+    Free(FData, FSize, FCapacity);
     FData = std::move(Data);
     FCapacity = Capacity;
 }
@@ -56,8 +65,7 @@ void TSecretBytes::ResizeSlow(std::size_t NewSize)
 
 void TSecretBytes::Clear()
 {
-    SecureWipe(FData.get(), FSize);
-    FData.reset();
+    Free(FData, FSize, FCapacity);
     FSize = 0;
     FCapacity = 0;
 }

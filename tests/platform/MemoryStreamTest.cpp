@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,31 @@ TEST(MemoryStreamTest, KeepsItsBytesAcrossGrowthAndCuts)
     EXPECT_EQ(std::vector<uint8_t>(Released.Data(), Released.Data() + Released.Size()), Expected);
     EXPECT_EQ(Stream.GetSize(), 0);
     EXPECT_EQ(Stream.GetPosition(), 0);
+}
+
+// The kernel's count of this process's locked memory, in KiB.
+int64_t LockedKiB()
+{
+    std::ifstream Status("/proc/self/status");
+    for (std::string Line; std::getline(Status, Line);)
+        if (Line.rfind("VmLck:", 0) == 0)
+            return std::stoll(Line.substr(6));
+    return -1;
+}
+
+// Secret bytes stay out of swap while they live, where the system allows locking memory at all.
+TEST(MemoryStreamTest, KeepsItsSecretPagesOutOfSwap)
+{
+    rlimit Limit{};
+    if (getrlimit(RLIMIT_MEMLOCK, &Limit) != 0 || (Limit.rlim_cur != RLIM_INFINITY && Limit.rlim_cur < (1u << 20)))
+        GTEST_SKIP() << "this system allows too little locked memory";
+    const int64_t Before = LockedKiB();
+    {
+        TMemoryStream Stream;
+        WriteSecret(Stream, 256 * 1024);
+        EXPECT_GE(LockedKiB(), Before + 200);
+    }
+    EXPECT_LE(LockedKiB(), Before + 8);
 }
 
 } // namespace

@@ -27,3 +27,24 @@ void ReleaseMemoryPages(void* Data, size_t Size)
     if (End > Begin)
         (void)::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_DONTNEED);
 }
+
+void LockSecretMemory(void* Data, size_t Size)
+{
+    if (Data == nullptr || Size == 0)
+        return;
+    (void)::mlock(Data, Size);
+#ifdef MADV_DONTDUMP
+    const uintptr_t Page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t Begin = (reinterpret_cast<uintptr_t>(Data) + Page - 1) & ~(Page - 1);
+    const uintptr_t End = (reinterpret_cast<uintptr_t>(Data) + Size) & ~(Page - 1);
+    // Only pages of the buffer's own: advice on a page it shares would hide the neighbour's bytes too.
+    if (End > Begin)
+        (void)::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_DONTDUMP);
+#endif
+}
+
+void UnlockSecretMemory(void* Data, size_t Size)
+{
+    if (Data != nullptr && Size != 0)
+        (void)::munlock(Data, Size);
+}
