@@ -4,8 +4,8 @@
 // into the same temporary folder on disk.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -76,9 +76,8 @@ void BM_WindowSavesNote(benchmark::State& State)
     QElapsedTimer SinceTick;
     int64_t LongestGapMs = 0;
     QTimer Watch;
-    QObject::connect(&Watch, &QTimer::timeout, [&] {
-        LongestGapMs = std::max<int64_t>(LongestGapMs, SinceTick.restart());
-    });
+    QObject::connect(&Watch, &QTimer::timeout,
+                     [&] { LongestGapMs = std::max<int64_t>(LongestGapMs, SinceTick.restart()); });
     for (auto _ : State) {
         LongestGapMs = 0;
         Watch.start(5);
@@ -97,8 +96,8 @@ BENCHMARK(BM_WindowSavesNote)->UseManualTime()->Unit(benchmark::kMillisecond)->I
 void BM_CliEncryptsSameText(benchmark::State& State)
 {
     const std::string Plain = PlainText().string();
-    const std::string Command = std::string("printf 'Benchmark\\n' | '") + KELBRAXO_CLI + "' encrypt --password-stdin '" +
-                                Plain + "'";
+    const std::string Command =
+        std::string("printf 'Benchmark\\n' | '") + KELBRAXO_CLI + "' encrypt --password-stdin '" + Plain + "'";
     for (auto _ : State) {
         QElapsedTimer Clock;
         Clock.start();

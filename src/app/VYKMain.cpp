@@ -21,6 +21,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/ClipboardGuard.h"
 #include "app/EnterClicks.h"
 #include "app/FileCauseText.h"
 #include "app/FileDialogView.h"
@@ -182,6 +183,7 @@ void TMainForm::FormCreate()
     setWindowTitle(ApplicationTitle.empty() ? ToQString(ProductName) : ToQString(ApplicationTitle));
     AppDataFolder = GetAppDataFolder();
     CreateNoteCommands();
+    CreateLock();
     CanOpen = true;
 }
 
@@ -190,6 +192,8 @@ void TMainForm::FormDestroy() {}
 // Kept while the window is still shown: once hidden, its frame is gone and only the inner corner is known.
 void TMainForm::FormClose()
 {
+    // Nothing of a note stays in the clipboard, nor goes to a clipboard manager, once the window is gone.
+    FClipboard->ClearOwn();
     FormManager1->WritePlacement(this);
 }
 
@@ -227,6 +231,7 @@ void TMainForm::SpeedButton3Click()
                                                                           [](TOptionsForm** Form) { *Form = nullptr; });
     CentreOver(Dialog.get(), this);
     Dialog->exec();
+    ApplyLockOptions();
 }
 
 bool TMainForm::AskPassword()
@@ -273,6 +278,10 @@ void TMainForm::Button2Click()
 
 void TMainForm::DecryptOpenFileName2()
 {
+    // Changes held behind the lock come back for their own container and password, instead of its text.
+    if (RestoreLockedNote(OpenFileName2)) {
+        return;
+    }
     CloseNote();
     FUi->Label2->setText(QStringLiteral("Dateiinhalt (%1):").arg(ToQString(ExtractFileName(OpenFileName2))));
     FUi->Memo2->clear();

@@ -19,6 +19,8 @@ class TMainForm;
 }
 
 class QAction;
+class TClipboardGuard;
+class TIdleLock;
 class QButtonGroup;
 class QFileDialog;
 class QMimeData;
@@ -56,6 +58,9 @@ public:
     // The program is to end (session end, SIGTERM): open dialogs are cancelled, a run stops as with
     // Escape, and the window closes once its workflow has ended.
     void TerminationRequested();
+
+    // Takes over the lock time and the clipboard's time from the options.
+    void ApplyLockOptions();
 
     // Moves the active progress bar to the stream's position, looking at a new stream at once and then
     // every few blocks; cheap enough to be called after every block.
@@ -134,6 +139,17 @@ private:
     // The note's text in its shape; a character Windows-1252 lacks turns the shape to UTF-8, said so.
     bool EncodeNote(TTextShape& Shape, TSecretBytes& Bytes);
     bool WriteNote(const String& Path, int Format, const String& Password);
+    // The note's text as the user sees it: lines joined with line feeds, long lines whole.
+    QString NoteText() const;
+
+    // The lock when left alone (VYKMainLock.cpp).
+    void CreateLock();
+    // Locks now; false when a run, a save or a dialog is under way, so that the lock waits.
+    bool LockNow();
+    // Gives back the changes held behind the lock when Path is their note's and its password was typed.
+    bool RestoreLockedNote(const String& Path);
+    // Before the program ends with changes held behind the lock: true when they may go.
+    bool ConfirmDropLocked();
     void PumpEvents();
 
     // Gives a workflow's guard back on every way out, and closes the window then when that was asked
@@ -198,6 +214,17 @@ private:
     QAction* FEditAction = nullptr;
     QAction* FSaveAction = nullptr;
     QAction* FSaveAsAction = nullptr;
+
+    // Unsaved changes of a note, held behind the lock until its password is typed again.
+    struct TLockedNote
+    {
+        bool Held = false;
+        TNote Note;
+        TSecretBytes Text; // UTF-16
+        String Password;   // the password typed before the lock, for a note that had no container yet
+    } FLocked;
+    TClipboardGuard* FClipboard = nullptr;
+    TIdleLock* FIdleLock = nullptr;
 };
 
 // The main window once the start-up has created it.

@@ -39,14 +39,6 @@ namespace {
 const QString SaveFailed = QStringLiteral("Die Notiz konnte nicht gespeichert werden.");
 constexpr Qt::TextInteractionFlags ReadOnlyFlags = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
 
-// The note's text as the user sees it: lines joined with line feeds, long lines whole.
-QString NoteText(QPlainTextEdit* Memo)
-{
-    QTextCursor All(Memo->document());
-    All.select(QTextCursor::Document);
-    return MemoText(All);
-}
-
 // A name for a new container: the extension added where it is missing.
 String WithContainerExtension(const QString& Picked)
 {
@@ -58,6 +50,13 @@ String WithContainerExtension(const QString& Picked)
 }
 
 } // namespace
+
+QString TMainForm::NoteText() const
+{
+    QTextCursor All(FUi->Memo2->document());
+    All.select(QTextCursor::Document);
+    return MemoText(All);
+}
 
 void TMainForm::CreateNoteCommands()
 {
@@ -178,6 +177,9 @@ void TMainForm::NewNoteClick()
     }
     TOpenGuard Guard(*this);
     if (!ConfirmDiscard()) {
+        return;
+    }
+    if (FLocked.Held && FLocked.Note.Path.empty() && RestoreLockedNote(String())) {
         return;
     }
     FUi->SpeedButton2->setChecked(true);
@@ -333,7 +335,7 @@ bool TMainForm::SaveNoteAs()
 
 bool TMainForm::EncodeNote(TTextShape& Shape, TSecretBytes& Bytes)
 {
-    QString Text = NoteText(FUi->Memo2);
+    QString Text = NoteText();
     const std::u16string_view View(reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<size_t>(Text.size()));
     bool Encoded = EncodeText(View, Shape, Bytes);
     if (!Encoded) {

@@ -280,9 +280,9 @@ void TMainForm::closeEvent(QCloseEvent* Event)
         }
         return;
     }
-    if (NoteModified()) {
+    if (NoteModified() || FLocked.Held) {
         TOpenGuard Guard(*this);
-        if (!ConfirmDiscard()) {
+        if (!ConfirmDiscard() || !ConfirmDropLocked()) {
             Event->ignore();
             return;
         }

@@ -1,6 +1,7 @@
 #include "app/VYKOptions.h"
 
 #include <QShowEvent>
+#include <algorithm>
 
 #include "app/DialogFrame.h"
 #include "app/VYKVariables.h"
@@ -13,6 +14,8 @@ namespace {
 const String DeleteAfterEncryptName = u"DeleteAfterEncrypt";
 const String UseSecondFormatName = u"UseSecondFormat";
 const String RefuseOriginalFormatName = u"RefuseOriginalFormat";
+const String LockAfterSecondsName = u"LockAfterSeconds";
+const String ClipboardClearSecondsName = u"ClipboardClearSeconds";
 }
 
 TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<Ui::TOptionsForm>())
@@ -51,6 +54,7 @@ void TOptionsForm::FormShow()
     FUi->CheckBox1->setChecked(DeleteAfterEncrypt);
     FUi->CheckBox2->setChecked(UseSecondFormat);
     FUi->CheckBox3->setChecked(RefuseOriginalFormat);
+    FUi->SpinEdit1->setValue((LockAfterSeconds + 59) / 60);
 }
 
 void TOptionsForm::FormClose(int Result)
@@ -59,6 +63,10 @@ void TOptionsForm::FormClose(int Result)
         DeleteAfterEncrypt = FUi->CheckBox1->isChecked();
         UseSecondFormat = FUi->CheckBox2->isChecked();
         RefuseOriginalFormat = FUi->CheckBox3->isChecked();
+        // Minutes in the dialog; a time set in seconds in the settings stays as it is unless changed here.
+        if (FUi->SpinEdit1->value() != (LockAfterSeconds + 59) / 60) {
+            LockAfterSeconds = FUi->SpinEdit1->value() * 60;
+        }
     }
 }
 
@@ -67,6 +75,8 @@ void ReadOptions(TFormManager* FormManager)
     DeleteAfterEncrypt = FormManager->ReadOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
     UseSecondFormat = FormManager->ReadOption(UseSecondFormatName, UseSecondFormat);
     RefuseOriginalFormat = FormManager->ReadOption(RefuseOriginalFormatName, RefuseOriginalFormat);
+    LockAfterSeconds = std::max(0, FormManager->ReadOption(LockAfterSecondsName, LockAfterSeconds));
+    ClipboardClearSeconds = std::max(0, FormManager->ReadOption(ClipboardClearSecondsName, ClipboardClearSeconds));
 }
 
 void WriteOptions(TFormManager* FormManager)
@@ -74,4 +84,6 @@ void WriteOptions(TFormManager* FormManager)
     FormManager->WriteOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
     FormManager->WriteOption(UseSecondFormatName, UseSecondFormat);
     FormManager->WriteOption(RefuseOriginalFormatName, RefuseOriginalFormat);
+    FormManager->WriteOption(LockAfterSecondsName, LockAfterSeconds);
+    FormManager->WriteOption(ClipboardClearSecondsName, ClipboardClearSeconds);
 }

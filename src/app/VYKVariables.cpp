@@ -20,6 +20,8 @@ bool CurrentPasswordProven = false;
 bool DeleteAfterEncrypt = false;
 bool UseSecondFormat = false;
 bool RefuseOriginalFormat = false;
+int32_t LockAfterSeconds = 600;
+int32_t ClipboardClearSeconds = 30;
 
 namespace {
 

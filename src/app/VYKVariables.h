@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -19,6 +20,8 @@ extern bool CurrentPasswordProven;
 extern bool DeleteAfterEncrypt;
 extern bool UseSecondFormat; // new containers in the second format, which older versions cannot open
 extern bool RefuseOriginalFormat; // open no container of the original format, which detects no change
+extern int32_t LockAfterSeconds;      // the window locks after this long without input; 0: never
+extern int32_t ClipboardClearSeconds; // text of ours leaves the clipboard after this long; 0: it stays
 
 // ---- Single instance ------------------------------------------------------------------------------
 // The main window of a running instance, as a later start reaches it.

@@ -120,6 +120,7 @@ void RestoreSettings(TMainForm& Form)
         DeleteAfterEncrypt = false;
         UseSecondFormat = false;
     }
+    Form.ApplyLockOptions();
 }
 
 } // namespace

@@ -250,9 +250,10 @@ TEST_F(TProgramOnDesktop, OptionsDialogAnswersOnlyToItsButtons)
         StartAgain();
         EXPECT_TRUE(ProcessUntil([&] { return ActiveWindow() == Options; }, 5s));
     }
-    // The check box, the second format's check box, the original format's refusal, Ok, Abbruch.
+    // The check box, the second format's check box, the original format's refusal, the lock time, Ok,
+    // Abbruch.
     PressKeys({QStringLiteral("Tab"), QStringLiteral("space"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-               QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")});
+               QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")});
     ASSERT_TRUE(ProcessUntil([] { return FindWindow(QStringLiteral("Optionen")).isEmpty(); }, 5s));
 
     // Switched again and confirmed with Enter on the check box: on only if Abbruch left it off.

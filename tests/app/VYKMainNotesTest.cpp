@@ -1,7 +1,10 @@
 // Notes kept in the window: a container's text edited and saved back, a new note that exists only as its
 // container, and changes never dropped without the user's word.
 #include <QAction>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QStackedWidget>
 #include <QTextCursor>
 #include <QToolButton>
 
@@ -195,6 +198,57 @@ TEST_F(TMainFormNotesTest, AnUnprovenNoteIsEditedOnlyOnTheUsersWord)
     Keys(Qt::Key_S);
     EXPECT_TRUE(Driver->AllStepsTaken());
     EXPECT_EQ(PlainBytes("voll.vyk", u"geheim"), std::string(32, 'v') + "!");
+}
+
+// Left alone, the window locks: the text, the passwords and the prefill are gone and the page is as at
+// start; unsaved changes are held behind the lock, off the screen, and come back for their container's
+// password.
+TEST_F(TMainFormNotesTest, TheLockForgetsTheTextAndHoldsUnsavedChanges)
+{
+    MakeContainer(Dir, "notiz", "alter Text\n", u"geheim");
+    Open(QStringLiteral("notiz.vyk"), QStringLiteral("geheim"));
+    Keys(Qt::Key_E);
+    TypeAtEnd(QStringLiteral(" neu"));
+    LockAfterSeconds = 1;
+    Main->ApplyLockOptions();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Memo2().isEmpty(); }, 10000));
+    LockAfterSeconds = 0;
+    Main->ApplyLockOptions();
+    EXPECT_TRUE(CurrentPassword.empty());
+    EXPECT_FALSE(CurrentPasswordProven);
+    EXPECT_EQ(Control<QStackedWidget>("PageControl1")->currentIndex(), 0);
+    EXPECT_FALSE(TitleMarked()) << "nothing of the note shows, not even its mark";
+    EXPECT_EQ(PlainBytes("notiz.vyk", u"geheim"), "alter Text\n");
+
+    // The container opened again with its password: the changes, not the file's text, and still unsaved.
+    Click("SpeedButton2");
+    DecryptPicked(QStringLiteral("notiz.vyk"), QStringLiteral("geheim"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Driver->AllStepsTaken(); }, 5000));
+    EXPECT_EQ(Memo2(), QStringLiteral("alter Text neu"));
+    EXPECT_TRUE(TitleMarked());
+    Keys(Qt::Key_S);
+    EXPECT_EQ(PlainBytes("notiz.vyk", u"geheim"), "alter Text neu\n");
+    LockAfterSeconds = 600;
+}
+
+// Text copied from a note is marked as a secret for clipboard managers and leaves the clipboard after its
+// time. Only a real clipboard says whose text it holds, so this runs on an X server only.
+TEST_F(TMainFormNotesTest, CopiedTextIsMarkedSecretAndForgotten)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        GTEST_SKIP() << "the offscreen clipboard does not say whose it is";
+    MakeContainer(Dir, "notiz", "kopierter Text\n", u"geheim");
+    Open(QStringLiteral("notiz.vyk"), QStringLiteral("geheim"));
+    ClipboardClearSeconds = 1;
+    Main->ApplyLockOptions();
+    Memo()->selectAll();
+    Memo()->copy();
+    QClipboard* Clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Clipboard->text() == QStringLiteral("kopierter Text"); }, 5000));
+    EXPECT_EQ(Clipboard->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArrayLiteral("secret"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Clipboard->text().isEmpty(); }, 10000));
+    ClipboardClearSeconds = 30;
+    Main->ApplyLockOptions();
 }
 
 } // namespace

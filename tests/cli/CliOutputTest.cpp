@@ -48,9 +48,9 @@ TEST_F(CliOutput, StandardInputBecomesAContainerAndNothingElse)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(std::string("format ") + Case.Format + ", " + std::to_string(Case.Text.size()) + " bytes");
         const fs::path Note = Dir / "note.vyk";
-        const TCliRun Made = Run({"encrypt", "--format", Case.Format, "--password-file", Passwords.string(), "--output",
-                                  Note.string(), "-"},
-                                 Case.Text);
+        const TCliRun Made = Run(
+            {"encrypt", "--format", Case.Format, "--password-file", Passwords.string(), "--output", Note.string(), "-"},
+            Case.Text);
         ASSERT_EQ(Made.ExitStatus, 0) << Made.Err;
         EXPECT_EQ(FolderNames(Dir.Path()), std::vector<std::string>{"note.vyk"});
         EXPECT_EQ(RawText(Note), Case.Text);
