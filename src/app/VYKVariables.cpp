@@ -8,6 +8,7 @@
 #include "platform/instance/CopyData.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/instance/InstancePeer.h"
+#include "platform/instance/SessionName.h"
 #include "util/Unicode.h"
 
 String ApplicationTitle;
@@ -22,8 +23,12 @@ bool UseSecondFormat = false;
 
 namespace {
 
-// The single-instance lock and the window's socket are named after the product.
-const std::string InstanceName = StringToUtf8(ProductName);
+// The single-instance lock and the window's socket are named after the product and the session.
+std::string InstanceName()
+{
+    return SessionInstanceName(StringToUtf8(ProductName));
+}
+
 // Held for the life of the process; the kernel releases it at exit.
 std::unique_ptr<TInstanceLock> InstanceMutex;
 // Kept alive while HandOffData points into it.
@@ -43,7 +48,7 @@ String CompletedPath(const String& Argument)
 
 std::optional<std::filesystem::path> AppWindowEndpoint()
 {
-    return InstanceEndpoint(InstanceName);
+    return InstanceEndpoint(InstanceName());
 }
 
 std::optional<TAppWindow> FindAppWindow(const String& Prefix)
@@ -67,7 +72,7 @@ bool DecideInstance(const std::vector<String>& Arguments)
 {
     if (InstanceMutex)
         return true;
-    InstanceMutex = std::make_unique<TInstanceLock>(InstanceName);
+    InstanceMutex = std::make_unique<TInstanceLock>(InstanceName());
     if (!InstanceMutex->AlreadyExists())
         return true;
     RunApplication = false;

@@ -25,7 +25,7 @@ class TPlayedFirstInstance : public testing::Test
 {
 protected:
     TDesktopSession Session;
-    TInstanceLock Lock{"Kelbraxo"};
+    TInstanceLock Lock{InstanceName()};
     String Title = u"Kelbraxo 1.0";
     int ShowRequests = 0;
     int HandOffs = 0;
@@ -53,7 +53,7 @@ protected:
             SenderWaitedForHandler = Second.state() == QProcess::Running;
         };
         Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
-        ASSERT_TRUE(Server->Listen(Session.Runtime() / "Kelbraxo.socket"));
+        ASSERT_TRUE(Server->Listen(Session.Endpoint()));
     }
 
     // Runs a second start to its end and returns its exit code.
@@ -178,9 +178,9 @@ TEST(TUnansweredStart, SecondStartSaysThatNoWindowAnswered)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TDesktopSession Session;
-        TInstanceLock Lock{"Kelbraxo"};
+        TInstanceLock Lock{InstanceName()};
         ASSERT_TRUE(Lock.Held());
-        const auto Endpoint = Session.Runtime() / "Kelbraxo.socket";
+        const auto Endpoint = Session.Endpoint();
         QLocalServer Mute;
         if (Case.Socket == TSocket::skFolder)
             std::filesystem::create_directory(Endpoint);
@@ -221,7 +221,7 @@ protected:
     void StartFirst()
     {
         StartProgram(First, {});
-        const auto Endpoint = Session.Runtime() / "Kelbraxo.socket";
+        const auto Endpoint = Session.Endpoint();
         ASSERT_TRUE(ProcessUntil([&] {
             if (First.state() == QProcess::NotRunning)
                 return true;
