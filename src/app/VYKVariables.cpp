@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
+#include "platform/desktop/ActivationToken.h"
 #include "platform/files/FileSystem.h"
 #include "platform/instance/CopyData.h"
 #include "platform/instance/InstanceLock.h"
@@ -31,6 +33,8 @@ std::string InstanceName()
 
 // Held for the life of the process; the kernel releases it at exit.
 std::unique_ptr<TInstanceLock> InstanceMutex;
+// What the desktop launched this later start with, for the running window to come forward with.
+std::string HandOffActivationToken;
 // Kept alive while HandOffData points into it.
 String HandOffPath;
 COPYDATASTRUCT HandOffData;
@@ -65,7 +69,7 @@ std::optional<TAppWindow> FindAppWindow(const String& Prefix)
 void ShowAppWindow()
 {
     if (const auto Window = FindAppWindow(ProductName))
-        (void)PeerRequestShow(Window->Endpoint);
+        (void)PeerRequestShow(Window->Endpoint, HandOffActivationToken);
 }
 
 bool DecideInstance(const std::vector<String>& Arguments)
@@ -76,6 +80,7 @@ bool DecideInstance(const std::vector<String>& Arguments)
     if (!InstanceMutex->AlreadyExists())
         return true;
     RunApplication = false;
+    HandOffActivationToken = TakeLaunchActivationToken();
 
     // The lock's holder that does not answer at all (still starting, stuck, or its socket gone) must
     // not swallow the request unnoticed.

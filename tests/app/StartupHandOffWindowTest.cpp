@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
         TInstancePeerHandlers Handlers;
         Handlers.OnTitle = [this] { return Main->windowTitle().toStdU16String(); };
-        Handlers.OnShow = [this] { Main->show(); };
+        Handlers.OnShow = [this](const std::string&) { Main->show(); };
         Handlers.OnCopyData = [this](const COPYDATASTRUCT& Data) { Main->WMCopyData(Data); };
         Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
         ASSERT_TRUE(Server->Listen(Session.Endpoint()));

@@ -1,0 +1,21 @@
+#include "platform/desktop/ActivationToken.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr const char* TokenVariable = "XDG_ACTIVATION_TOKEN";
+}
+
+std::string TakeLaunchActivationToken()
+{
+    const char* Value = std::getenv(TokenVariable);
+    std::string Token = Value ? Value : "";
+    unsetenv(TokenVariable);
+    return Token;
+}
+
+void OfferActivationToken(const std::string& Token)
+{
+    if (!Token.empty())
+        setenv(TokenVariable, Token.c_str(), 1);
+}
