@@ -21,6 +21,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/DialogOverOwner.h"
 #include "app/EnterClicks.h"
 #include "app/FileCauseText.h"
 #include "app/FileDialogView.h"
@@ -225,7 +226,7 @@ void TMainForm::SpeedButton3Click()
     const std::unique_ptr<TOptionsForm*, void (*)(TOptionsForm**)> Forget(&OptionsForm,
                                                                           [](TOptionsForm** Form) { *Form = nullptr; });
     CentreOver(Dialog.get(), this);
-    Dialog->exec();
+    RunOverOwner(Dialog.get(), this);
 }
 
 bool TMainForm::AskPassword()

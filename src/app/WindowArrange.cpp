@@ -4,23 +4,6 @@
 #include <QDialog>
 #include <QWidget>
 
-namespace {
-
-// The topmost dialog that Window waits on: a modal one, else a shown dialog that Window owns.
-QWidget* WaitingDialog(const QWidget* Window)
-{
-    if (QWidget* Modal = QApplication::activeModalWidget(); Modal != nullptr)
-        return Modal;
-    for (QWidget* Candidate : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QDialog*>(Candidate) != nullptr && Candidate->isVisible() &&
-            Candidate->parentWidget() != nullptr && Candidate->parentWidget()->window() == Window)
-            return Candidate;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void Unminimise(QWidget* Window)
 {
     if (Window->isMinimized())
@@ -35,9 +18,21 @@ void BringToFront(QWidget* Window)
     Window->activateWindow();
 }
 
+QWidget* DialogWaitedOn(const QWidget* Window)
+{
+    if (QWidget* Modal = QApplication::activeModalWidget(); Modal != nullptr)
+        return Modal;
+    for (QWidget* Candidate : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog*>(Candidate) != nullptr && Candidate->isVisible() &&
+            Candidate->parentWidget() != nullptr && Candidate->parentWidget()->window() == Window->window())
+            return Candidate;
+    }
+    return nullptr;
+}
+
 void BringToFrontWithDialog(QWidget* Window)
 {
-    QWidget* Dialog = WaitingDialog(Window);
+    QWidget* Dialog = DialogWaitedOn(Window);
     if (Dialog == nullptr)
         return BringToFront(Window);
     Unminimise(Window);
