@@ -22,6 +22,7 @@
 #include "platform/desktop/ActivationToken.h"
 #include "platform/desktop/KeyStateX11.h"
 #include "platform/desktop/QtString.h"
+#include "platform/desktop/SizeOnlyPlacement.h"
 #include "platform/desktop/TerminationRequest.h"
 #include "platform/instance/InstancePeer.h"
 #include "platform/memory/SecureWipe.h"
@@ -120,6 +121,8 @@ void RestoreSettings(TMainForm& Form)
     } catch (const std::exception&) {
         // the designed placement stays
     }
+    // The designed size too, on a first start, where a frame drawn by Qt would take its room from it.
+    KeepSizeOverLateFrame(&Form);
     try {
         ReadOptions(Form.FormManager1);
     } catch (const std::exception&) {
