@@ -1,4 +1,5 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QPointer>
 #include <QTest>
@@ -6,12 +7,14 @@
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "DialogDriver.h"
 #include "ScopedEnv.h"
 #include "app/VYKInput.h"
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
+#include "app/WindowArrange.h"
 
 // The prompt and the options over the main window: transient for it, so that the window system keeps
 // them above it, and cancelled by what reaches the main window meanwhile (the compositor may give it the
@@ -25,6 +28,11 @@ struct TDialogCase
     const char* Name;
     const char* Dialog;
 };
+
+void PrintTo(const TDialogCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
 
 class TDialogOverOwnerTest : public testing::TestWithParam<TDialogCase>
 {
@@ -119,6 +127,25 @@ TEST_P(TDialogOverOwnerTest, EscapeOrCloseBoxOfTheMainWindowCancelsTheDialog)
         EXPECT_TRUE(Main.isEnabled());
         EXPECT_TRUE(Driver.Unexpected.isEmpty());
     }
+}
+
+// A later start brings the window forward: the dialog it waits on is the one that takes the keys.
+TEST_P(TDialogOverOwnerTest, BroughtForwardTheDialogComesFirst)
+{
+    QWidget* ActiveAfter = nullptr;
+    QWidget* ShownDialog = nullptr;
+    Driver.Expect(QString::fromLatin1(GetParam().Dialog), [&](QWidget* Dialog) {
+        ShownDialog = Dialog;
+        Main.activateWindow();
+        BringToFrontWithDialog(&Main);
+        (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == Dialog; }, 5000);
+        ActiveAfter = QApplication::activeWindow();
+        qobject_cast<QDialog*>(Dialog)->reject();
+    });
+    EXPECT_FALSE(RunDialog());
+    EXPECT_TRUE(Driver.AllStepsTaken());
+    EXPECT_NE(ShownDialog, nullptr);
+    EXPECT_EQ(ActiveAfter, ShownDialog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, TDialogOverOwnerTest,
