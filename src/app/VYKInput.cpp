@@ -16,6 +16,7 @@
 #include "app/DialogOverOwner.h"
 #include "app/VYKMain.h"
 #include "app/WindowArrange.h"
+#include "platform/desktop/Activation.h"
 #include "platform/desktop/QtString.h"
 #include "platform/memory/SecureWipe.h"
 #include "ui_VYKInput.h"
@@ -171,7 +172,7 @@ void TInputForm::FormDeactivate()
         return;
     }
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !isActiveWindow()) {
+        if (isVisible() && !isActiveWindow() && CanActivateWindows()) {
             activateWindow();
         }
     });

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/desktop/ActivationToken.h"
+#include "platform/desktop/Activation.h"
 #include "platform/files/FileSystem.h"
 #include "platform/instance/CopyData.h"
 #include "platform/instance/InstanceLock.h"

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "platform/desktop/Activation.h"
+
 void Unminimise(QWidget* Window)
 {
     if (Window->isMinimized())
@@ -15,7 +17,8 @@ void BringToFront(QWidget* Window)
     Unminimise(Window);
     Window->show();
     Window->raise();
-    Window->activateWindow();
+    if (CanActivateWindows())
+        Window->activateWindow();
 }
 
 QWidget* DialogWaitedOn(const QWidget* Window)

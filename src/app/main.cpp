@@ -19,7 +19,7 @@
 #include "app/WindowArrange.h"
 #include "formmanager/FormManager.h"
 #include "formmanager/ProgramUnits.h"
-#include "platform/desktop/ActivationToken.h"
+#include "platform/desktop/Activation.h"
 #include "platform/desktop/KeyStateX11.h"
 #include "platform/desktop/QtString.h"
 #include "platform/desktop/SizeOnlyPlacement.h"

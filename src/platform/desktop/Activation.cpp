@@ -1,5 +1,7 @@
-#include "platform/desktop/ActivationToken.h"
+#include "platform/desktop/Activation.h"
 
+#include <QGuiApplication>
+#include <QWindow>
 #include <cstdlib>
 
 namespace {
@@ -18,4 +20,10 @@ void OfferActivationToken(const std::string& Token)
 {
     if (!Token.empty())
         setenv(TokenVariable, Token.c_str(), 1);
+}
+
+bool CanActivateWindows()
+{
+    const QWindow* Focus = QGuiApplication::focusWindow();
+    return Focus == nullptr || Focus->handle() != nullptr;
 }
