@@ -46,7 +46,7 @@ function(kelbraxo_add_wayland_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "KELBRAXO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
         LABELS wayland
-        TIMEOUT 300)
+        TIMEOUT 120)
 endfunction()
 
 # Language libraries for tests, placed beside the test programs that look them up by bare name.

@@ -22,7 +22,7 @@ Leg "ordinary build"
 Leg "ordinary tests"
 # Natively on a headless Wayland compositor (sway, keys from wtype): the dialogs, and the real program's
 # hand-off, prompt and size over restarts; each test bounded.
-(cd build-test && ctest --output-on-failure --timeout 300 -L wayland)
+(cd build-test && ctest --output-on-failure --timeout 120 -L wayland)
 Leg "wayland tests"
 
 # The sanitizer tree: the same tests and the programs they start, instrumented; no benchmarks or fuzzers.
