@@ -21,7 +21,7 @@ Leg "ordinary build"
 (cd build-test && ctest --output-on-failure --timeout 600 -j2 -LE wayland)
 Leg "ordinary tests"
 # Natively on a headless Wayland compositor (sway, keys from wtype): the dialogs, and the real program's
-# hand-off, prompt and size over restarts; each test bounded.
+# hand-off, prompt, size over restarts and one window per session; each test bounded.
 (cd build-test && ctest --output-on-failure --timeout 120 -L wayland)
 Leg "wayland tests"
 
