@@ -72,6 +72,15 @@ std::optional<TShownWindow> Shown(const QString& Title)
     return std::nullopt;
 }
 
+// What the compositor shows, for a failure's message: each window's title, the focused one marked.
+QString Titles()
+{
+    QStringList Listed;
+    for (const TShownWindow& Window : ShownWindows())
+        Listed << (Window.Focused ? QStringLiteral("*") : QString()) + Window.Title;
+    return Listed.join(QStringLiteral(", "));
+}
+
 bool WaitUntil(const std::function<bool()>& Done)
 {
     return ProcessUntil(Done, 15s);
@@ -177,10 +186,12 @@ TEST_F(TProgramOnWayland, HandedOverPromptIsAnsweredByWhatReachesEitherWindow)
          [] {
              Type({QStringLiteral("-k"), QStringLiteral("Escape")});
          }},
+        // sway marks a window that asks for the focus urgent instead of focusing it, so the main window
+        // keeps the keyboard here, as on a desktop where the prompt cannot take it back.
         {"Escape on the main window",
          [] {
              Sway(QStringLiteral("[title=\"^Kelbraxo 1.0$\"] focus"));
-             WaitUntil([] { return Focused(MainTitle); });
+             ASSERT_TRUE(WaitUntil([] { return Focused(MainTitle); })) << Titles().toStdString();
              Type({QStringLiteral("-k"), QStringLiteral("Escape")});
          }},
         {"the main window's close box", [] { Sway(QStringLiteral("[title=\"^Kelbraxo 1.0$\"] kill")); }},
