@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/instance/InstancePeer.h"
+#include "platform/instance/SessionName.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct TSession
         setenv("XDG_CONFIG_DIRS", (Dir.path() + "/machine").toUtf8().constData(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    std::filesystem::path Endpoint() const { return Runtime / "Kelbraxo.socket"; }
+    std::filesystem::path Endpoint() const { return Runtime / (SessionInstanceName("Kelbraxo") + ".socket"); }
 };
 
 void StartProgram(QProcess& Program, const QStringList& Arguments)

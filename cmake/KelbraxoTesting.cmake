@@ -36,6 +36,19 @@ function(kelbraxo_add_x11_test name)
         TIMEOUT 180)
 endfunction()
 
+# kelbraxo_add_wayland_test(<name> COMMAND <program> [arguments...])
+# Runs the command natively on a headless Wayland compositor of its own (sway, with wtype for keys),
+# labelled "wayland" so that the test command runs these in a leg of their own. Without the compositor
+# the test fails with a message; it never skips.
+function(kelbraxo_add_wayland_test name)
+    cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-on-wayland.sh ${ARG_COMMAND})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "KELBRAXO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+        LABELS wayland
+        TIMEOUT 120)
+endfunction()
+
 # Language libraries for tests, placed beside the test programs that look them up by bare name.
 set(KELBRAXO_LANGUAGE_FIXTURE_DIR ${CMAKE_BINARY_DIR}/tests/languages)
 set(KELBRAXO_LANGUAGE_FIXTURES kelbraxo_fixture_lgeng kelbraxo_fixture_lgger kelbraxo_fixture_lgfre

@@ -26,9 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/kelbraxo/kelbraxo)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's German texts for its dialogs and menus, and
-# the SVG icon engine that draws the window's icon.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libqt6svg6")
+# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's German texts for its dialogs and menus, the
+# SVG icon engine that draws the window's icon, and Qt's Wayland client, without which a Wayland desktop
+# shows the window through Xwayland (blurred at a scale of 2, and deaf to drops from native programs).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libqt6svg6, qt6-wayland")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)

@@ -12,6 +12,7 @@ packages=(
     xvfb xauth openbox x11-utils libxtst6
     scdoc dpkg-dev file lintian appstream desktop-file-utils shared-mime-info
     xdg-utils libfile-mimeinfo-perl xdotool man-db
+    qt6-wayland sway wtype
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors, runs every test, then builds and
-# runs the whole suite again with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, and
-# last runs each fuzz target for a bounded time.
+# Installs what is missing, builds everything with warnings as errors, runs every test (those on Wayland
+# in a leg of their own), then builds and runs the whole suite but the Wayland leg again with
+# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, and last runs each fuzz target for a
+# bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,8 +18,12 @@ LegStart=$SECONDS
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELBRAXO_WERROR=ON
 cmake --build build-test
 Leg "ordinary build"
-(cd build-test && ctest --output-on-failure --timeout 600 -j2)
+(cd build-test && ctest --output-on-failure --timeout 600 -j2 -LE wayland)
 Leg "ordinary tests"
+# Natively on a headless Wayland compositor (sway, keys from wtype): the dialogs, and the real program's
+# hand-off, prompt, size over restarts and one window per session; each test bounded.
+(cd build-test && ctest --output-on-failure --timeout 120 -L wayland)
+Leg "wayland tests"
 
 # The sanitizer tree: the same tests and the programs they start, instrumented; no benchmarks or fuzzers.
 # Any report fails its test, leaks included; only leaks of system libraries are suppressed, each with
@@ -31,7 +36,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELBRA
     -DKELBRAXO_SANITIZE=ON -DKELBRAXO_BUILD_BENCH=OFF
 cmake --build build-sanitize
 Leg "sanitizer build"
-(cd build-sanitize && ctest --output-on-failure --timeout 600 -j2)
+(cd build-sanitize && ctest --output-on-failure --timeout 600 -j2 -LE wayland)
 Leg "sanitizer tests"
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 

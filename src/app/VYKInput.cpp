@@ -8,14 +8,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QTimer>
 #include <QWindow>
 
 #include "app/DialogFrame.h"
+#include "app/DialogOverOwner.h"
 #include "app/VYKMain.h"
 #include "app/WindowArrange.h"
+#include "platform/desktop/Activation.h"
 #include "platform/desktop/QtString.h"
 #include "platform/memory/SecureWipe.h"
 #include "ui_VYKInput.h"
@@ -80,24 +81,14 @@ void WaitUntilOnScreen(const QWidget* Window)
     Loop.exec();
 }
 
-// Re-enables the main window and forgets the prompt however the prompt ends.
-class TPromptScope
+// Forgets the prompt however the prompt ends.
+class TPromptForgotten
 {
 public:
-    explicit TPromptScope(QWidget* Owner) : FOwner(Owner) { FOwner->setEnabled(false); }
-    ~TPromptScope()
-    {
-        InputForm = nullptr;
-        if (FOwner) {
-            FOwner->setEnabled(true);
-            BringToFront(FOwner);
-        }
-    }
-    TPromptScope(const TPromptScope&) = delete;
-    TPromptScope& operator=(const TPromptScope&) = delete;
-
-private:
-    QPointer<QWidget> FOwner;
+    TPromptForgotten() = default;
+    ~TPromptForgotten() { InputForm = nullptr; }
+    TPromptForgotten(const TPromptForgotten&) = delete;
+    TPromptForgotten& operator=(const TPromptForgotten&) = delete;
 };
 
 } // namespace
@@ -107,8 +98,6 @@ TInputForm::TInputForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<
     FUi->setupUi(this);
     SetDialogFrame(this);
     setFixedSize(size());
-    // Modal to the main window, so that the window manager keeps the two together.
-    setWindowModality(Qt::WindowModal);
     new TStarMaskStyle(FUi->Edit1);
     FUi->Speed1->setIcon(MakeRevealIcon(palette()));
 
@@ -183,7 +172,7 @@ void TInputForm::FormDeactivate()
         return;
     }
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && !isActiveWindow()) {
+        if (isVisible() && !isActiveWindow() && CanActivateWindows()) {
             activateWindow();
         }
     });
@@ -222,7 +211,8 @@ bool RunPrompt(TMainForm* Owner, const QString& Caption, String& Password)
 {
     // A minimised window would keep the prompt, which belongs to it, out of sight.
     BringToFront(Owner);
-    TPromptScope Scope(Owner);
+    const TOwnerDisabled Scope(Owner);
+    const TPromptForgotten Forgotten;
 
     auto Form = std::make_unique<TInputForm>(Owner);
     InputForm = Form.get();
@@ -233,6 +223,8 @@ bool RunPrompt(TMainForm* Owner, const QString& Caption, String& Password)
     Form->Controls()->Edit1->setText(ToQString(Password));
     WaitUntilOnScreen(Owner);
     CentreOver(Form.get(), Owner);
+    MakeTransientFor(Form.get(), Owner);
+    const TCancelOnOwnerEscape Escape(Owner, Form.get());
 
     QEventLoop Loop;
     QObject::connect(Form.get(), &QDialog::finished, &Loop, &QEventLoop::quit);

@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "app/ClipboardGuard.h"
+#include "app/DialogOverOwner.h"
 #include "app/EnterClicks.h"
 #include "app/FileCauseText.h"
 #include "app/FileDialogView.h"
@@ -230,7 +231,7 @@ void TMainForm::SpeedButton3Click()
     const std::unique_ptr<TOptionsForm*, void (*)(TOptionsForm**)> Forget(&OptionsForm,
                                                                           [](TOptionsForm** Form) { *Form = nullptr; });
     CentreOver(Dialog.get(), this);
-    Dialog->exec();
+    RunOverOwner(Dialog.get(), this);
     ApplyLockOptions();
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/DialogOverOwner.h"
 #include "app/DroppedFiles.h"
 #include "app/FileCauseText.h"
 #include "app/FileListItem.h"
@@ -264,8 +265,10 @@ void TMainForm::OpenDroppedFiles(const QStringList& Files, int Page)
 void TMainForm::closeEvent(QCloseEvent* Event)
 {
     if (DialogOpen()) {
-        // The open dialog answers first. When the program is to end, it was told to; try again then.
+        // The close box cancels the prompt or the options as their Abbruch would, and the window stays.
+        // When the program is to end, its dialogs were told to answer; try again then.
         Event->ignore();
+        (void)CancelDialogOf(this);
         if (FCloseRequested) {
             QTimer::singleShot(10, this, &QWidget::close);
         }

@@ -2,12 +2,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
+#include "platform/desktop/Activation.h"
 #include "platform/files/FileSystem.h"
 #include "platform/instance/CopyData.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/instance/InstancePeer.h"
+#include "platform/instance/SessionName.h"
 #include "util/Unicode.h"
 
 String ApplicationTitle;
@@ -25,10 +28,16 @@ int32_t ClipboardClearSeconds = 30;
 
 namespace {
 
-// The single-instance lock and the window's socket are named after the product.
-const std::string InstanceName = StringToUtf8(ProductName);
+// The single-instance lock and the window's socket are named after the product and the session.
+std::string InstanceName()
+{
+    return SessionInstanceName(StringToUtf8(ProductName));
+}
+
 // Held for the life of the process; the kernel releases it at exit.
 std::unique_ptr<TInstanceLock> InstanceMutex;
+// What the desktop launched this later start with, for the running window to come forward with.
+std::string HandOffActivationToken;
 // Kept alive while HandOffData points into it.
 String HandOffPath;
 COPYDATASTRUCT HandOffData;
@@ -46,7 +55,7 @@ String CompletedPath(const String& Argument)
 
 std::optional<std::filesystem::path> AppWindowEndpoint()
 {
-    return InstanceEndpoint(InstanceName);
+    return InstanceEndpoint(InstanceName());
 }
 
 std::optional<TAppWindow> FindAppWindow(const String& Prefix)
@@ -63,17 +72,18 @@ std::optional<TAppWindow> FindAppWindow(const String& Prefix)
 void ShowAppWindow()
 {
     if (const auto Window = FindAppWindow(ProductName))
-        (void)PeerRequestShow(Window->Endpoint);
+        (void)PeerRequestShow(Window->Endpoint, HandOffActivationToken);
 }
 
 bool DecideInstance(const std::vector<String>& Arguments)
 {
     if (InstanceMutex)
         return true;
-    InstanceMutex = std::make_unique<TInstanceLock>(InstanceName);
+    InstanceMutex = std::make_unique<TInstanceLock>(InstanceName());
     if (!InstanceMutex->AlreadyExists())
         return true;
     RunApplication = false;
+    HandOffActivationToken = TakeLaunchActivationToken();
 
     // The lock's holder that does not answer at all (still starting, stuck, or its socket gone) must
     // not swallow the request unnoticed.

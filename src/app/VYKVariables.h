@@ -32,9 +32,11 @@ struct TAppWindow
 
 // The running instance's window when its title begins with Prefix (compared case-sensitively).
 std::optional<TAppWindow> FindAppWindow(const String& Prefix);
-// Shows the running instance's window, brings it to the front and activates it; nothing without one.
+// Shows the running instance's window, brings it to the front and activates it, with the activation
+// token that this start was launched with; nothing without one.
 void ShowAppWindow();
-// Where this instance's window answers later starts; none without a private runtime folder.
+// Where this instance's window answers later starts in the same desktop session; none without a private
+// runtime folder.
 std::optional<std::filesystem::path> AppWindowEndpoint();
 // Once per process, before any window exists; Arguments are the command-line arguments after the
 // program's name. A second instance brings the running window forward, hands it the first argument,

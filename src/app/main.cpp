@@ -9,6 +9,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "app/WindowArrange.h"
 #include "formmanager/FormManager.h"
 #include "formmanager/ProgramUnits.h"
+#include "platform/desktop/Activation.h"
 #include "platform/desktop/KeyStateX11.h"
 #include "platform/desktop/QtString.h"
+#include "platform/desktop/SizeOnlyPlacement.h"
 #include "platform/desktop/TerminationRequest.h"
 #include "platform/instance/InstancePeer.h"
 #include "platform/memory/SecureWipe.h"
@@ -71,8 +74,12 @@ std::unique_ptr<TInstancePeerServer> ServeLaterStarts(TMainForm& Form)
     }
     TInstancePeerHandlers Handlers;
     Handlers.OnTitle = [&Form] { return Form.windowTitle().toStdU16String(); };
-    // A later start means the user wants the window: a minimised one comes back too.
-    Handlers.OnShow = [&Form] { BringToFront(&Form); };
+    // A later start means the user wants the window: a minimised one comes back too, and the dialog it
+    // waits on comes first. On Wayland only the later start's token lets it come forward.
+    Handlers.OnShow = [&Form](const std::string& ActivationToken) {
+        OfferActivationToken(ActivationToken);
+        BringToFrontWithDialog(&Form);
+    };
     Handlers.OnCopyData = [&Form](const COPYDATASTRUCT& Data) { Form.WMCopyData(Data); };
     auto Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
     if (!Server->Listen(*Endpoint)) {
@@ -114,6 +121,8 @@ void RestoreSettings(TMainForm& Form)
     } catch (const std::exception&) {
         // the designed placement stays
     }
+    // The designed size too, on a first start, where a frame drawn by Qt would take its room from it.
+    KeepSizeOverLateFrame(&Form);
     try {
         ReadOptions(Form.FormManager1);
     } catch (const std::exception&) {

@@ -1,4 +1,6 @@
+#include <QAbstractButton>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -67,21 +69,50 @@ TEST_F(TMainCloseBoxTest, CloseBoxDuringABatchStopsItAndThenCloses)
     EXPECT_TRUE(Driver->Messages.isEmpty());
 }
 
-TEST_F(TMainCloseBoxTest, CloseBoxUnderThePromptLeavesTheWindow)
+// The close box of the main window, whose dialog is still open, cancels that dialog as its Abbruch
+// would, and the window stays and works on.
+TEST_F(TMainCloseBoxTest, CloseBoxUnderADialogCancelsItAndLeavesTheWindow)
 {
     Dir.WriteFile("a.txt", "Text");
-    bool VisibleAfterClose = false;
-    Driver->Expect(QStringLiteral("OpenDialog1"), ChooseFiles(ToQString(Dir.Path()), {QStringLiteral("a.txt")}));
-    Driver->Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
-        PressCloseBox(Main.get());
-        QTest::qWait(300);
-        VisibleAfterClose = Main->isVisible() && Prompt->isVisible();
-        TypePassword(QStringLiteral("pw"))(Prompt);
-    });
-    Driver->Expect(QStringLiteral("InputForm"), TypePassword(QStringLiteral("pw")));
-    Click("Button1");
-    EXPECT_TRUE(VisibleAfterClose);
-    EXPECT_TRUE(Main->isVisible());
+    const struct
+    {
+        const char* Name;
+        const char* Button; // opens the dialog
+        bool PicksFiles;    // after the file dialog
+        const char* Dialog;
+    } Cases[] = {
+        {"password prompt", "Button1", true, "InputForm"},
+        {"options", "SpeedButton3", false, "OptionsForm"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        DeleteAfterEncrypt = false;
+        if (Case.PicksFiles)
+            Driver->Expect(QStringLiteral("OpenDialog1"),
+                           ChooseFiles(ToQString(Dir.Path()), {QStringLiteral("a.txt")}));
+        bool Cancelled = false;
+        bool WindowStayed = false;
+        Driver->Expect(QString::fromLatin1(Case.Dialog), [&](QWidget* Dialog) {
+            const QPointer<QWidget> Shown(Dialog);
+            // What the dialog would take over if it were confirmed.
+            if (auto* Box = Dialog->findChild<QAbstractButton*>(QStringLiteral("CheckBox1")))
+                Box->setChecked(true);
+            PressCloseBox(Main.get());
+            Cancelled = QTest::qWaitFor([&] { return Shown.isNull() || !Shown->isVisible(); }, 5000);
+            WindowStayed = Main->isVisible();
+        });
+        Click(Case.Button);
+        EXPECT_TRUE(Driver->AllStepsTaken());
+        EXPECT_TRUE(Cancelled);
+        EXPECT_TRUE(WindowStayed);
+        EXPECT_TRUE(Main->isVisible());
+        EXPECT_TRUE(Main->isEnabled());
+        EXPECT_FALSE(DeleteAfterEncrypt);
+        EXPECT_FALSE(fs::exists(Dir / "a.vyk"));
+    }
+
+    // And the window works on: the same batch again, answered, ends with its container.
+    EncryptBatch({QStringLiteral("a.txt")}, QStringLiteral("pw"));
     EXPECT_TRUE(fs::exists(Dir / "a.vyk"));
 }
 

@@ -26,7 +26,7 @@ class THandOffToWindow : public testing::Test
 protected:
     TDesktopSession Session;
     TTempDir Files;
-    TInstanceLock Lock{"Kelbraxo"};
+    TInstanceLock Lock{InstanceName()};
     std::unique_ptr<TMainForm> Main;
     std::unique_ptr<TInstancePeerServer> Server;
     QProcess Second;
@@ -41,10 +41,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
         TInstancePeerHandlers Handlers;
         Handlers.OnTitle = [this] { return Main->windowTitle().toStdU16String(); };
-        Handlers.OnShow = [this] { Main->show(); };
+        Handlers.OnShow = [this](const std::string&) { Main->show(); };
         Handlers.OnCopyData = [this](const COPYDATASTRUCT& Data) { Main->WMCopyData(Data); };
         Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
-        ASSERT_TRUE(Server->Listen(Session.Runtime() / "Kelbraxo.socket"));
+        ASSERT_TRUE(Server->Listen(Session.Endpoint()));
 
         const auto Plain = Files.WriteFile("geheim.plain", "Erste Zeile\nZweite Zeile\n");
         ASSERT_GT(EncryptFileToContainer(ToString(Plain), ToString(Files / "geheim.vyk"), u"pw", {}), 0);

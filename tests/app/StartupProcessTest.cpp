@@ -1,5 +1,6 @@
 #include <QLocalServer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -25,9 +26,10 @@ class TPlayedFirstInstance : public testing::Test
 {
 protected:
     TDesktopSession Session;
-    TInstanceLock Lock{"Kelbraxo"};
+    TInstanceLock Lock{InstanceName()};
     String Title = u"Kelbraxo 1.0";
     int ShowRequests = 0;
+    std::string LastToken;
     int HandOffs = 0;
     COPYDATASTRUCT LastRecord;
     std::string LastBytes;
@@ -40,7 +42,10 @@ protected:
         ASSERT_TRUE(Lock.Held());
         TInstancePeerHandlers Handlers;
         Handlers.OnTitle = [this] { return Title; };
-        Handlers.OnShow = [this] { ++ShowRequests; };
+        Handlers.OnShow = [this](const std::string& Token) {
+            ++ShowRequests;
+            LastToken = Token;
+        };
         Handlers.OnCopyData = [this](const COPYDATASTRUCT& Data) {
             ++HandOffs;
             LastRecord = Data;
@@ -53,7 +58,7 @@ protected:
             SenderWaitedForHandler = Second.state() == QProcess::Running;
         };
         Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
-        ASSERT_TRUE(Server->Listen(Session.Runtime() / "Kelbraxo.socket"));
+        ASSERT_TRUE(Server->Listen(Session.Endpoint()));
     }
 
     // Runs a second start to its end and returns its exit code.
@@ -122,6 +127,37 @@ TEST_F(TPlayedFirstInstance, SecondStartWithoutAPathToHandOverOnlyBringsTheWindo
     }
 }
 
+// Launched by a Wayland desktop, the later start hands the running window its activation token, which
+// the window needs to come forward.
+TEST_F(TPlayedFirstInstance, SecondStartPassesItsActivationTokenToTheWindow)
+{
+    const struct
+    {
+        const char* Name;
+        const char* Token; // nullptr: not set
+        std::string Expected;
+    } Cases[] = {
+        {"launched with a token", "kde-token_42", "kde-token_42"},
+        {"launched without", nullptr, ""},
+        {"an empty token", "", ""},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        if (Case.Token != nullptr)
+            Env.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromLatin1(Case.Token));
+        Second.setProcessEnvironment(Env);
+        ShowRequests = HandOffs = 0;
+        LastToken = "left over";
+        EXPECT_EQ(RunSecond({QStringLiteral("/tmp/a.vyk")}), 0);
+        EXPECT_EQ(ShowRequests, 1);
+        EXPECT_EQ(LastToken, Case.Expected);
+        EXPECT_EQ(HandOffs, 1);
+    }
+    Second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+}
+
 // As every command does: the answer on standard output and status 0, with no window and no word to the
 // running one.
 TEST_F(TPlayedFirstInstance, HelpAndVersionAnswerOnTheTerminal)
@@ -178,9 +214,9 @@ TEST(TUnansweredStart, SecondStartSaysThatNoWindowAnswered)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TDesktopSession Session;
-        TInstanceLock Lock{"Kelbraxo"};
+        TInstanceLock Lock{InstanceName()};
         ASSERT_TRUE(Lock.Held());
-        const auto Endpoint = Session.Runtime() / "Kelbraxo.socket";
+        const auto Endpoint = Session.Endpoint();
         QLocalServer Mute;
         if (Case.Socket == TSocket::skFolder)
             std::filesystem::create_directory(Endpoint);
@@ -221,7 +257,7 @@ protected:
     void StartFirst()
     {
         StartProgram(First, {});
-        const auto Endpoint = Session.Runtime() / "Kelbraxo.socket";
+        const auto Endpoint = Session.Endpoint();
         ASSERT_TRUE(ProcessUntil([&] {
             if (First.state() == QProcess::NotRunning)
                 return true;

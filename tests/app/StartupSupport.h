@@ -9,12 +9,20 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 
 #include "ProcessUntil.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
+#include "platform/instance/SessionName.h"
+
+// The name of the program's instance lock and window socket in the session the test runs in.
+inline std::string InstanceName()
+{
+    return SessionInstanceName("Kelbraxo");
+}
 
 // The session of one desktop user: their runtime folder (where the instance lock and the window's
 // socket live) and their settings, both fresh and inherited by the programs the test starts.
@@ -24,6 +32,8 @@ public:
     TDesktopSession() : FRuntimeEnv("XDG_RUNTIME_DIR", MakeRuntime(FRuntime).string()) {}
 
     std::filesystem::path Runtime() const { return FRuntime.Path() / "run"; }
+    // Where the session's running window answers later starts.
+    std::filesystem::path Endpoint() const { return Runtime() / (InstanceName() + ".socket"); }
     const TTempHive& Hive() const { return FHive; }
 
 private:

@@ -43,6 +43,7 @@ struct TReceived
     uint32_t Size = 0;
     std::string Bytes;
     int ShowCalls = 0;
+    std::string ActivationToken;
 };
 
 struct TPeerFixture : testing::Test
@@ -56,7 +57,10 @@ struct TPeerFixture : testing::Test
     {
         TInstancePeerHandlers Handlers;
         Handlers.OnTitle = [] { return String(u"Kelbraxo 1.0"); };
-        Handlers.OnShow = [this] { ++Received.ShowCalls; };
+        Handlers.OnShow = [this](const std::string& Token) {
+            ++Received.ShowCalls;
+            Received.ActivationToken = Token;
+        };
         Handlers.OnCopyData = [this, OnCopyData](const COPYDATASTRUCT& Data) {
             ++Received.CopyDataCalls;
             Received.Tag = Data.dwData;
@@ -115,6 +119,69 @@ TEST_F(TPeerFixture, AnswersTitleAndShow)
     for (const char16_t Unit : std::u16string_view(Units))
         Expected.append(static_cast<char>(Unit & 0xFF)).append(static_cast<char>(Unit >> 8));
     EXPECT_EQ(SendRaw(Framed("T")), Framed(Expected));
+}
+
+// The window comes forward with the token the later start was launched with, or without one when that
+// start had none or one that is no token; an unknown request from a newer window's peer is no worse.
+TEST_F(TPeerFixture, ShowCarriesTheLaterStartsActivationToken)
+{
+    Serve();
+    const std::string Longest(MaxActivationToken, 't');
+    const struct
+    {
+        const char* Name;
+        std::string Sent;
+        std::string Arrives;
+    } Cases[] = {
+        {"none", "", ""},
+        {"as compositors make them", "sway/0b6f0c2e-4cb1-4bba-9f0e-22d1a3a1f0aa",
+         "sway/0b6f0c2e-4cb1-4bba-9f0e-22d1a3a1f0aa"},
+        {"longest", Longest, Longest},
+        {"too long", Longest + "t", ""},
+        {"with a blank", "two words", ""},
+        {"with a line break", "token\n", ""},
+        {"beyond ASCII", "t\xC3\xBCr", ""},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Received = {};
+        Received.ActivationToken = "left over";
+        const std::string Token = Case.Sent;
+        EXPECT_TRUE(Served<bool>([this, Token] { return PeerRequestShow(Endpoint, Token); }));
+        EXPECT_EQ(Received.ShowCalls, 1) << "shown once, whatever the token";
+        EXPECT_EQ(Received.ActivationToken, Case.Arrives);
+    }
+
+    // On the wire: the request's tag, then the token's bytes.
+    Received = {};
+    EXPECT_EQ(SendRaw(Framed("Atoken-1")), Framed(QByteArray()));
+    EXPECT_EQ(Received.ActivationToken, "token-1");
+}
+
+// A window of an older version knows only the plain request: it drops the one with the token, and the
+// later start asks again without it.
+TEST(PeerSender, ShowFallsBackToTheRequestWithoutTokenForAnOlderWindow)
+{
+    TTempDir Dir;
+    const auto Endpoint = Dir / "Kelbraxo.socket";
+    QLocalServer Older;
+    ASSERT_TRUE(Older.listen(QString::fromStdString(Endpoint.string())));
+    std::vector<QByteArray> Requests;
+    QObject::connect(&Older, &QLocalServer::newConnection, [&] {
+        QLocalSocket* Peer = Older.nextPendingConnection();
+        QObject::connect(Peer, &QLocalSocket::readyRead, Peer, [&Requests, Peer] {
+            const QByteArray Request = Peer->readAll();
+            Requests.push_back(Request);
+            if (Request == Framed("S"))
+                Peer->write(Framed(QByteArray()));
+            Peer->disconnectFromServer();
+        });
+        QObject::connect(Peer, &QLocalSocket::disconnected, Peer, &QObject::deleteLater);
+    });
+    EXPECT_TRUE(Served<bool>([&] { return PeerRequestShow(Endpoint, "token-1"); }));
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_EQ(Requests[0], Framed("Atoken-1"));
+    EXPECT_EQ(Requests[1], Framed("S"));
 }
 
 TEST_F(TPeerFixture, CopyDataArrivesByteForByte)
@@ -190,6 +257,9 @@ TEST_F(TPeerFixture, MalformedRequestsAreDroppedUnanswered)
         {"title with a tail", Framed("Tx")},
         {"copy data without its tag", Framed("C123")},
         {"two requests in one go", Framed("S") + Framed("S")},
+        {"activation without its token", Framed("A")},
+        {"activation token with a blank", Framed("Atwo words")},
+        {"activation token with a null", Framed(QByteArray("Atok\0en", 7))},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "platform/desktop/SizeOnlyPlacement.h"
+
 namespace {
 
 // The frame the window system gave the window; none known before it has been shown and framed.
@@ -163,6 +165,17 @@ void FitAgainWhenFramed(QWidget* Window)
         new TFitWhenFramed(Window);
 }
 
+// Only the size, fitted to the primary screen, where the window system places the window itself.
+void SetSizeOnly(QWidget* Window, const RECT& R, int64_t Width, int64_t Height)
+{
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    const QRect Area = Screen != nullptr ? Screen->availableGeometry() : QRect(0, 0, 640, 480);
+    const QRect Fitted = FitFrame(TSpan{Area.x(), Area.y(), Width, Height}, QMargins(), SmallestSize(Window));
+    Window->resize(Fitted.size());
+    KeepPosition(Window, QPoint(R.left, R.top));
+    KeepSizeOverLateFrame(Window);
+}
+
 Qt::WindowStates StateOf(const WINDOWPLACEMENT& Placement)
 {
     switch (Placement.showCmd) {
@@ -198,7 +211,10 @@ bool GetWindowPlacement(QWidget* Window, WINDOWPLACEMENT& Placement)
     }
     Placement.ptMinPosition = POINT{-1, -1};
     Placement.ptMaxPosition = POINT{-1, -1};
-    const QRect Rect = RestoredRect(Window);
+    QRect Rect = RestoredRect(Window);
+    // Without a position from the window system, the one the window was placed with stays.
+    if (PlacesWindowsItself())
+        Rect = QRect(KeptPosition(Window, Window->normalGeometry().topLeft()), Rect.size());
     Placement.rcNormalPosition = RECT{Rect.x(), Rect.y(), Rect.x() + Rect.width(), Rect.y() + Rect.height()};
     return true;
 }
@@ -215,7 +231,9 @@ bool SetWindowPlacement(QWidget* Window, const WINDOWPLACEMENT& Placement)
     if (Window->windowState() != Qt::WindowNoState)
         Window->setWindowState(Qt::WindowNoState);
     const Qt::WindowStates State = Placement.showCmd == SW_HIDE ? Qt::WindowNoState : StateOf(Placement);
-    if (Width > 0) {
+    if (Width > 0 && PlacesWindowsItself()) {
+        SetSizeOnly(Window, R, Width, Height);
+    } else if (Width > 0) {
         // As GetWindowPlacement gives it: the frame's position in the normal state, else the content area.
         const QMargins Margins = FrameMargins(Window);
         const bool FramePosition = State == Qt::WindowNoState;

@@ -20,16 +20,20 @@ class QSocketNotifier;
 // length-prefixed message (4-byte little-endian length, then the payload, at most MaxPeerMessage bytes)
 // and one answer in the same form. Both ends drop a peer that runs as another user.
 constexpr std::size_t MaxPeerMessage = 64 * 1024;
+// The longest activation token passed on; compositors make tokens of a few dozen characters.
+constexpr std::size_t MaxActivationToken = 1024;
 
 // <runtime folder>/<Name>.socket; none without a private runtime folder.
 std::optional<std::filesystem::path> InstanceEndpoint(const std::string& Name);
 
-// What the serving window does on each request. OnCopyData gets exactly the bytes that were sent
-// (cbData of them at lpData, valid only during the call); the sender is answered when it returns.
+// What the serving window does on each request. OnShow gets the activation token that the later start
+// was launched with (empty without one), for the window to come forward with. OnCopyData gets exactly
+// the bytes that were sent (cbData of them at lpData, valid only during the call); the sender is
+// answered when it returns.
 struct TInstancePeerHandlers
 {
     std::function<String()> OnTitle;
-    std::function<void()> OnShow;
+    std::function<void(const std::string& ActivationToken)> OnShow;
     std::function<void(const COPYDATASTRUCT&)> OnCopyData;
 };
 
@@ -70,5 +74,7 @@ private:
 // "copy data" is awaited for as long as the receiver's handler runs (it may ask the user for a password),
 // and no longer than the connection lives.
 std::optional<String> PeerRequestTitle(const std::filesystem::path& Endpoint);
-bool PeerRequestShow(const std::filesystem::path& Endpoint);
+// ActivationToken goes along when it is one (printable ASCII, at most MaxActivationToken bytes); a
+// window too old to take it is asked to show without it.
+bool PeerRequestShow(const std::filesystem::path& Endpoint, const std::string& ActivationToken = {});
 bool PeerSendCopyData(const std::filesystem::path& Endpoint, const COPYDATASTRUCT& Data);

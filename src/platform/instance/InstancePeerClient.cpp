@@ -140,8 +140,11 @@ std::optional<String> PeerRequestTitle(const std::filesystem::path& Endpoint)
     return LoadUtf16LittleEndian(Answer->data(), Answer->size() / 2);
 }
 
-bool PeerRequestShow(const std::filesystem::path& Endpoint)
+bool PeerRequestShow(const std::filesystem::path& Endpoint, const std::string& ActivationToken)
 {
+    if (PeerWire::IsActivationToken(ActivationToken) &&
+        Exchange(Endpoint, PeerWire::RequestActivate + ActivationToken, false).has_value())
+        return true;
     return Exchange(Endpoint, std::string(1, PeerWire::RequestShow), false).has_value();
 }
 

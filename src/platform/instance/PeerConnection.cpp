@@ -59,7 +59,15 @@ void TPeerConnection::Handle(const QByteArray& Payload)
     }
     if (Kind == PeerWire::RequestShow && Payload.size() == 1) {
         if (FHandlers->OnShow)
-            RunHandler([this] { FHandlers->OnShow(); });
+            RunHandler([this] { FHandlers->OnShow(std::string()); });
+        return Answer({});
+    }
+    if (Kind == PeerWire::RequestActivate) {
+        const std::string Token(Payload.constData() + 1, static_cast<std::size_t>(Payload.size()) - 1);
+        if (!PeerWire::IsActivationToken(Token))
+            return Drop();
+        if (FHandlers->OnShow)
+            RunHandler([this, &Token] { FHandlers->OnShow(Token); });
         return Answer({});
     }
     if (Kind == PeerWire::RequestCopyData && Payload.size() >= static_cast<qsizetype>(1 + PeerWire::DataTagSize)) {
