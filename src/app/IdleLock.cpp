@@ -47,6 +47,11 @@ void TIdleLock::Restart()
         FTimer.stop();
 }
 
+void TIdleLock::LockSoon()
+{
+    FTimer.start(0);
+}
+
 bool TIdleLock::eventFilter(QObject* Watched, QEvent* Event)
 {
     // Every input event reaches the application's filter for each object it passes; one restart a turn
@@ -58,6 +63,6 @@ bool TIdleLock::eventFilter(QObject* Watched, QEvent* Event)
 
 void TIdleLock::TimeUp()
 {
-    if (FLock && !FLock() && FAfter > 0)
+    if (FLock && !FLock())
         FTimer.start(RetryMilliseconds);
 }

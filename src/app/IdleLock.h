@@ -17,6 +17,8 @@ public:
     void SetAfter(int Milliseconds);
     // Input came: the time starts again.
     void Restart();
+    // Locks as soon as Lock allows, whatever the time (the desktop locked its screen).
+    void LockSoon();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

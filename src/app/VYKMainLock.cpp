@@ -19,6 +19,7 @@
 #include "app/VYKVariables.h"
 #include "crypto/Format2Keys.h"
 #include "platform/desktop/QtString.h"
+#include "platform/desktop/SessionLock.h"
 #include "platform/memory/SecureWipe.h"
 #include "ui_VYKMain.h"
 
@@ -29,6 +30,12 @@ void TMainForm::CreateLock()
     connect(static_cast<TMemoView*>(FUi->Memo2), &TMemoView::TextOffered, FClipboard, &TClipboardGuard::Offered);
     FIdleLock = new TIdleLock(this, [this] { return LockNow(); });
     FIdleLock->SetAfter(LockAfterSeconds * 1000);
+    // The desktop's own lock locks the window as well, unless the lock is switched off; a lock that must
+    // wait for a run is taken by the idle lock's next try.
+    new TSessionLockWatch(this, [this] {
+        if (LockAfterSeconds > 0)
+            FIdleLock->LockSoon();
+    });
 }
 
 void TMainForm::ApplyLockOptions()
