@@ -124,6 +124,9 @@ int64_t LockedKiB()
 // Secret bytes stay out of swap while they live, where the system allows locking memory at all.
 TEST(MemoryStreamTest, KeepsItsSecretPagesOutOfSwap)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer makes locking memory a no-op";
+#endif
     rlimit Limit{};
     if (getrlimit(RLIMIT_MEMLOCK, &Limit) != 0 || (Limit.rlim_cur != RLIM_INFINITY && Limit.rlim_cur < (1u << 20)))
         GTEST_SKIP() << "this system allows too little locked memory";
