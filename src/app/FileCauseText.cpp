@@ -30,6 +30,7 @@ constexpr std::pair<TFileCause, const char*> CauseTexts[] = {
     {fcPasswordNotInCodePage, "Das Passwort enthält Zeichen, die es in Windows-1252 nicht gibt."},
     {fcSourceChanged, "Die Textdatei wurde während des Verschlüsselns verändert und wird deshalb nicht gelöscht."},
     {fcSourceIsLink, "Die Textdatei ist eine Verknüpfung und wird deshalb nicht gelöscht."},
+    {fcSourceHasLinks, "Die Textdatei hat weitere Namen (harte Verknüpfungen) und wird deshalb nicht gelöscht."},
     {fcDeleteFailed, "Die Textdatei konnte nicht gelöscht werden."},
     {fcCollision, "Eine andere Datei der Liste wird bereits in dieselbe VYK-Datei verschlüsselt."},
     {fcTargetLink, "Die VYK-Datei ist eine Verknüpfung, die auf keine VYK-Datei zeigt. Die Textdatei bleibt erhalten."},

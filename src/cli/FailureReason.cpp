@@ -29,6 +29,8 @@ constexpr TReasonRow ReasonTable[] = {
     {fcPasswordNotInCodePage, ccNone, "the password has characters that Windows-1252 lacks"},
     {fcSourceChanged, ccNone, "container written, but the text file changed since its encryption began; it is kept"},
     {fcSourceIsLink, ccNone, "container written, but the text file is a symbolic link; it is not deleted"},
+    {fcSourceHasLinks, ccNone,
+     "container written, but the text file has other hard links, under which it would stay; it is not deleted"},
     {fcDeleteFailed, ccNone, "container written, but the text file could not be deleted"},
     {fcSourceShrank, ccNone,
      "the text file became shorter while it was read: no container was written (any earlier one is unchanged), "

@@ -82,7 +82,8 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
         if (!TargetIsLink && TargetFound.Kind == fkRegular)
             OldTarget.emplace(Target, fmOpenRead);
 
-        TAtomicFileWriter Writer(*Final);
+        // Nobody may read the container who could not read the text.
+        TAtomicFileWriter Writer(*Final, true, SourceStream.Status().Permissions & 0777);
         // A link put in the name's place since it was examined is not followed either.
         if (Writer.TargetPath() != *Final) {
             Refuse(Report, fcTargetLink, vykErrException, frTarget);

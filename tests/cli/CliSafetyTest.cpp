@@ -228,6 +228,17 @@ TEST_F(CliSafety, NoTextOrContainerIsLost)
          1,
          "symbolic link",
          {{"link.vyk", "where the text is\n"}}},
+        {"a text with another hard link is encrypted, not deleted",
+         [](const TTempDir& Dir) {
+             const fs::path Text = Dir.WriteFile("a.txt", "also elsewhere\n");
+             fs::create_hard_link(Text, Dir / "other-name.txt");
+             return std::vector<std::string>{Text.string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "a.txt: container written, but the text file has other hard links",
+         {{"a.vyk", "also elsewhere\n"}}},
         {"a text whose container name is 255 bytes long",
          [](const TTempDir& Dir) {
              return std::vector<std::string>{Dir.WriteFile(std::string(251, 'n') + ".txt", "long\n").string()};

@@ -98,6 +98,8 @@ TFileStatus FileStatusOf(const struct stat& Info)
     Status.Identity = {static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino)};
     Status.Size = Info.st_size;
     Status.Modified = static_cast<int64_t>(Info.st_mtim.tv_sec) * 1000000000 + Info.st_mtim.tv_nsec;
+    Status.Permissions = static_cast<unsigned>(Info.st_mode) & 07777;
+    Status.LinkCount = static_cast<uint64_t>(Info.st_nlink);
     return Status;
 }
 
