@@ -31,6 +31,8 @@ constexpr std::pair<TFileCause, const char*> CauseTexts[] = {
     {fcSourceChanged, "Die Textdatei wurde während des Verschlüsselns verändert und wird deshalb nicht gelöscht."},
     {fcSourceIsLink, "Die Textdatei ist eine Verknüpfung und wird deshalb nicht gelöscht."},
     {fcSourceHasLinks, "Die Textdatei hat weitere Namen (harte Verknüpfungen) und wird deshalb nicht gelöscht."},
+    {fcLinkLoop, "Der Name führt über Verknüpfungen im Kreis und zu keiner Datei."},
+    {fcUnknownVersion, "Die VYK-Datei ist beschädigt: Ihre Formatversion gibt es nicht."},
     {fcDeleteFailed, "Die Textdatei konnte nicht gelöscht werden."},
     {fcCollision, "Eine andere Datei der Liste wird bereits in dieselbe VYK-Datei verschlüsselt."},
     {fcTargetLink, "Die VYK-Datei ist eine Verknüpfung, die auf keine VYK-Datei zeigt. Die Textdatei bleibt erhalten."},

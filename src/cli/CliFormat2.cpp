@@ -107,7 +107,7 @@ bool UpgradeOne(const std::string& File, const String& Password, TFormat2Keys& K
     if (Result <= 0) {
         const bool Stopped = InterruptRequested() || Report.Cause == fcAborted;
         ReportFailure(Output, File,
-                      (Stopped ? std::string(AbortedReason) : FailureReason(ccEncrypt, Report, File)) + LeftAsItWas);
+                      (Stopped ? std::string(AbortedReason) : FailureReason(ccUpgrade, Report, File)) + LeftAsItWas);
         return false;
     }
     return true;

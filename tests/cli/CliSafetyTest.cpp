@@ -325,6 +325,27 @@ TEST_F(CliSafety, SpecialFilesAreRefusedAtOnce)
          1,
          "is a device, not a regular file",
          {}},
+        {"a text whose links go round in a circle",
+         [](const TTempDir& Dir) {
+             fs::create_symlink("b.txt", Dir / "a.txt");
+             fs::create_symlink("a.txt", Dir / "b.txt");
+             return std::vector<std::string>{(Dir / "a.txt").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "a.txt: symbolic links that lead round in a circle",
+         {}},
+        {"a container whose link leads to itself",
+         [](const TTempDir& Dir) {
+             fs::create_symlink("l.vyk", Dir / "l.vyk");
+             return std::vector<std::string>{(Dir / "l.vyk").string()};
+         },
+         "decrypt",
+         false,
+         1,
+         "l.vyk: symbolic links that lead round in a circle",
+         {}},
     });
     struct stat Info
     {
