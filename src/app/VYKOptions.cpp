@@ -1,6 +1,7 @@
 #include "app/VYKOptions.h"
 
 #include <QShowEvent>
+#include <exception>
 
 #include "app/DialogFrame.h"
 #include "app/VYKVariables.h"
@@ -12,7 +13,7 @@ TOptionsForm* OptionsForm = nullptr;
 namespace {
 const String DeleteAfterEncryptName = u"DeleteAfterEncrypt";
 const String UseSecondFormatName = u"UseSecondFormat";
-}
+} // namespace
 
 TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<Ui::TOptionsForm>())
 {
@@ -61,8 +62,21 @@ void TOptionsForm::FormClose(int Result)
 
 void ReadOptions(TFormManager* FormManager)
 {
-    DeleteAfterEncrypt = FormManager->ReadOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
-    UseSecondFormat = FormManager->ReadOption(UseSecondFormatName, UseSecondFormat);
+    // Each option on its own: one stored with the wrong type keeps its value and takes no other with it.
+    // The first such error goes to the caller once every option is read.
+    std::exception_ptr FirstError;
+    const auto Read = [&](const String& Name, bool& Value) {
+        try {
+            Value = FormManager->ReadOption(Name, Value);
+        } catch (const ERegistryException&) {
+            if (!FirstError)
+                FirstError = std::current_exception();
+        }
+    };
+    Read(DeleteAfterEncryptName, DeleteAfterEncrypt);
+    Read(UseSecondFormatName, UseSecondFormat);
+    if (FirstError)
+        std::rethrow_exception(FirstError);
 }
 
 void WriteOptions(TFormManager* FormManager)

@@ -117,8 +117,7 @@ void RestoreSettings(TMainForm& Form)
     try {
         ReadOptions(Form.FormManager1);
     } catch (const std::exception&) {
-        DeleteAfterEncrypt = false;
-        UseSecondFormat = false;
+        // each damaged option kept its default alone; the others were read
     }
 }
 

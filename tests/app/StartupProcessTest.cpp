@@ -275,6 +275,9 @@ TEST_F(TTwoPrograms, DamagedSettingsKeepTheirDefaultsAndAreRepairedAtExit)
          "\"DeleteAfterEncrypt\"=dword:00000001"},
         {"option on survives", "[Options]\n\"DeleteAfterEncrypt\"=dword:00000001\n",
          "\"DeleteAfterEncrypt\"=dword:00000001"},
+        {"a damaged option leaves the other as it was",
+         "[Options]\n\"DeleteAfterEncrypt\"=\"yes\"\n\"UseSecondFormat\"=dword:00000001\n",
+         "\"UseSecondFormat\"=dword:00000001"},
         {"negative placement flags", "\"WinFlags\"=dword:ffffffff\n", "\"WinFlags\"=dword:00000000"},
         {"placement of the wrong type", "\"WinShowCmd\"=\"normal\"\n", "\"WinShowCmd\"=dword:00000001"},
     };
