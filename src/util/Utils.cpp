@@ -107,39 +107,3 @@ std::string ChangeFileExt(const std::string& Path, const std::string& Ext)
     return ReplaceExtension(Path, Ext);
 }
 
-char16_t FoldCase(char16_t C)
-{
-    if (C >= u'A' && C <= u'Z')
-        return C + 0x20;
-    if ((C >= 0xC0 && C <= 0xDE && C != 0xD7) || (C >= 0x391 && C <= 0x3AB) || (C >= 0x410 && C <= 0x42F))
-        return C + 0x20;
-    if (C >= 0x400 && C <= 0x40F)
-        return C + 0x50;
-    if (C >= 0x100 && C <= 0x17F && C != 0x130 && C != 0x131 && C != 0x138 && C != 0x149 && C != 0x17F) {
-        // Latin Extended-A pairs capital and small letters on neighbouring code points.
-        const bool EvenIsCapital = !((C >= 0x139 && C <= 0x148) || (C >= 0x179 && C <= 0x17E));
-        const bool IsEven = (C & 1) == 0;
-        if (IsEven == EvenIsCapital)
-            return C + 1;
-    }
-    return C;
-}
-
-String FoldCase(const String& S)
-{
-    String Folded = S;
-    for (char16_t& C : Folded)
-        C = FoldCase(C);
-    return Folded;
-}
-
-bool SameTextIgnoringCase(const String& A, const String& B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (size_t Index = 0; Index < A.size(); ++Index) {
-        if (FoldCase(A[Index]) != FoldCase(B[Index]))
-            return false;
-    }
-    return true;
-}
