@@ -110,6 +110,8 @@ bool UpgradeOne(const std::string& File, const String& Password, TFormat2Keys& K
                       (Stopped ? std::string(AbortedReason) : FailureReason(ccUpgrade, Report, File)) + LeftAsItWas);
         return false;
     }
+    if (InterruptRequested())
+        ReportFailure(Output, File, "stopped as the new container was put in place: it is now in format 2");
     return true;
 }
 
