@@ -153,12 +153,15 @@ bool EncryptOne(const std::string& File, bool DeleteAfterEncrypt, const String& 
     return true;
 }
 
-// The container's text, or for --raw its bytes, piece by piece onto standard output.
-TStreamOutcome WriteOut(const TCliArguments& Arguments, TContainerReader& Reader, const TCliOutput& Output)
+// The container's text, or for --raw its bytes, piece by piece onto standard output. A last block shown
+// despite its fill may be damaged: the blocks before it decide the text's encoding.
+TStreamOutcome WriteOut(const TCliArguments& Arguments, TContainerReader& Reader, bool FillIgnored,
+                        const TCliOutput& Output)
 {
     auto Progress = ProgressFor(Output, Arguments.Files.front());
+    const int64_t Trusted = FillIgnored ? Format1::BytesBeforeLastBlock(Reader.PlainSize()) : 0;
     return Arguments.Raw ? StreamPlainBytes(Reader, Output.Out, ProcOf(Progress))
-                         : StreamText(Reader, Output.Out, ProcOf(Progress));
+                         : StreamText(Reader, Output.Out, ProcOf(Progress), Trusted);
 }
 
 // Why a container may not be written out at all, or empty. Output onto the container itself would
@@ -193,7 +196,7 @@ int DecryptStreaming(const TCliArguments& Arguments, const String& Password, con
         return CliExitFailure;
     }
 
-    switch (WriteOut(Arguments, Reader, Output)) {
+    switch (WriteOut(Arguments, Reader, FillIgnored, Output)) {
     case soDone:
         break;
     case soInterrupted:

@@ -119,12 +119,13 @@ void CutToPlainSize(TMemoryStream& Plain, int64_t PlainSize)
     Plain.SetPosition(0);
 }
 
-// The decrypted text loaded into Lines, which take over the stream's memory (and its wiping).
-void LoadPlainText(TMemoryStream& Plain, int64_t PlainSize, TStringList& Lines)
+// The decrypted text loaded into Lines, which take over the stream's memory (and its wiping). Trusted
+// as for TakeFromStream.
+void LoadPlainText(TMemoryStream& Plain, int64_t PlainSize, TStringList& Lines, size_t Trusted = 0)
 {
     CutToPlainSize(Plain, PlainSize);
     TStringList Loaded;
-    TakeFromStream(Plain, Loaded);
+    TakeFromStream(Plain, Loaded, Trusted);
     Lines = std::move(Loaded);
 }
 
@@ -258,7 +259,11 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options)
 {
-    const auto Take = [&Lines](TMemoryStream& Plain, int64_t PlainSize) { LoadPlainText(Plain, PlainSize, Lines); };
+    const auto Take = [&Lines, &Report](TMemoryStream& Plain, int64_t PlainSize) {
+        // Shown despite its fill, the last block may be damaged: the blocks before it decide the encoding.
+        const int64_t Trusted = Report.Cause == fcWrongPassword ? Format1::BytesBeforeLastBlock(PlainSize) : 0;
+        LoadPlainText(Plain, PlainSize, Lines, static_cast<size_t>(Trusted));
+    };
     return DecryptContainerFile(Path, Password, Take, Progress, Report, Options);
 }
 

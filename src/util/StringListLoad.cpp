@@ -21,8 +21,9 @@ namespace {
 
 enum TTextEncoding { teAnsi, teUtf8, teUtf16LE, teUtf16BE };
 
-// Clean tells whether the bytes are well-formed UTF-8 where the encoding is UTF-8.
-TTextEncoding DetectEncoding(std::string_view& Bytes, bool& Clean)
+// Clean tells whether the bytes are well-formed UTF-8 where the encoding is UTF-8. Without a mark, only
+// the first Trusted bytes decide (0: all of them); the rest may be damaged.
+TTextEncoding DetectEncoding(std::string_view& Bytes, bool& Clean, size_t Trusted)
 {
     Clean = false;
     if (Bytes.starts_with("\xEF\xBB\xBF")) {
@@ -43,6 +44,14 @@ TTextEncoding DetectEncoding(std::string_view& Bytes, bool& Clean)
     Clean = IsValidUtf8(Bytes);
     if (Clean)
         return teUtf8;
+    // A damaged end decides nothing: the intact part is read as the UTF-8 it is, even where it is ASCII,
+    // and each malformed byte after it becomes U+FFFD.
+    if (Trusted > 0 && Trusted < Bytes.size()) {
+        const std::string_view Intact = Bytes.substr(0, Trusted);
+        if (IsValidUtf8(Intact.substr(0, Intact.size() - IncompleteUtf8Tail(Intact))))
+            return teUtf8;
+        return teAnsi;
+    }
     // A decryption stopped or cut inside a character still shows the rest as the UTF-8 it is; only the
     // cut character becomes U+FFFD. Text before it must show UTF-8 of its own to count.
     const std::string_view Whole = Bytes.substr(0, Bytes.size() - IncompleteUtf8Tail(Bytes));
@@ -138,24 +147,24 @@ void TStringList::LoadFromStream(TStream& Stream)
         Copy.resize(static_cast<size_t>(Stream.Read(Copy.data(), Left)));
     }
     TStringList Loaded;
-    Loaded.LoadText(Copy);
+    Loaded.LoadText(Copy, nullptr, 0);
     *this = std::move(Loaded);
     WipeScratch(Copy);
 }
 
-void TStringList::TakeText(TSecretBytes Memory, size_t Start)
+void TStringList::TakeText(TSecretBytes Memory, size_t Start, size_t Trusted)
 {
     Start = std::min(Start, Memory.Size());
     const std::string_view Bytes(reinterpret_cast<const char*>(Memory.Data()) + Start, Memory.Size() - Start);
     TStringList Loaded;
-    Loaded.LoadText(Bytes, &Memory);
+    Loaded.LoadText(Bytes, &Memory, Trusted);
     *this = std::move(Loaded);
 }
 
-void TStringList::LoadText(std::string_view Bytes, TSecretBytes* Own)
+void TStringList::LoadText(std::string_view Bytes, TSecretBytes* Own, size_t Trusted)
 {
     bool Clean = false;
-    const TTextEncoding Encoding = DetectEncoding(Bytes, Clean);
+    const TTextEncoding Encoding = DetectEncoding(Bytes, Clean, Trusted);
     if (Encoding == teUtf16LE || Encoding == teUtf16BE) {
         LoadUtf16Lines(Bytes, Encoding == teUtf16LE);
         return;
