@@ -9,6 +9,8 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+#include "app/RunStop.h"
+
 namespace {
 
 // The longest selection that Open takes as the text to find.
@@ -29,6 +31,8 @@ QToolButton* MakeButton(QWidget* Parent, const char* Name, const QString& Text, 
 TFindBar::TFindBar(QPlainTextEdit* Memo, QWidget* Parent) : QWidget(Parent), FMemo(Memo)
 {
     setObjectName(QStringLiteral("FindBar"));
+    // Escape closes the bar, also while a run goes on.
+    setProperty(OwnsEscapeProperty, true);
     auto* Caption = new QLabel(QStringLiteral("Suchen:"), this);
     FField = new QLineEdit(this);
     FField->setObjectName(QStringLiteral("FindEdit"));
@@ -109,6 +113,15 @@ bool TFindBar::Find(QTextDocument::FindFlags Flags)
     if (!Found)
         FNote->setText(QStringLiteral("Nicht gefunden"));
     return Found;
+}
+
+void TFindBar::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Close();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 bool TFindBar::eventFilter(QObject* Watched, QEvent* Event)

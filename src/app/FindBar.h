@@ -28,6 +28,8 @@ public:
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
+    // Escape on one of the bar's buttons closes it too.
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     void FindFromSelectionStart();

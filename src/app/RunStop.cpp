@@ -37,14 +37,30 @@ TRunStop::~TRunStop()
     FButton->setText(FCaption);
 }
 
+namespace {
+
+// Whether Widget or a control around it, visible, answers Escape itself.
+bool WithinEscapeOwner(const QWidget* Widget)
+{
+    for (; Widget != nullptr && !Widget->isWindow(); Widget = Widget->parentWidget()) {
+        if (Widget->isVisible() && Widget->property(OwnsEscapeProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TRunStop::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Event->type() == QEvent::KeyPress && Watched->isWidgetType()) {
         const auto* Key = static_cast<QKeyEvent*>(Event);
         if (Key->key() == Qt::Key_Escape) {
             // Escape counts in the main window itself. One that a dialog or a message box takes (to close
-            // itself) is that dialog's: while it is still held down it is no stop of the run.
-            if (static_cast<QWidget*>(Watched)->window() != FWindow) {
+            // itself), or a control of the window that answers it, is theirs: while it is still held down
+            // it is no stop of the run.
+            const auto* Target = static_cast<QWidget*>(Watched);
+            if (Target->window() != FWindow || WithinEscapeOwner(Target)) {
                 IgnoreHeldEscape();
             } else if (Key->isAutoRepeat() && FState->IgnoreHeld) {
                 return true; // the same key, held on after its dialog closed
