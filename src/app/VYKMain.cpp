@@ -51,6 +51,7 @@ namespace {
 
 const QString DecryptionFailed = QStringLiteral("File decryption failed!");
 const QString ShowAnyway = QStringLiteral("Text trotzdem anzeigen");
+const QString StoppedPart = QStringLiteral("Entschlüsselung abgebrochen: Der Text ist unvollständig.");
 
 // The handed-over text up to its first null, reading no further than Data says; empty when it is
 // longer than MaxHandOffChars.
@@ -323,6 +324,10 @@ void TMainForm::DecryptJob()
         ShowFailure(FileCauseText(fcIncomplete), OpenFileName2, QString());
     } else if (Report.PasswordChecked) {
         CurrentPasswordProven = true;
+    }
+    // The text so far of a stopped decryption must not pass for the whole.
+    if (Report.Cause == fcAborted && Result > 0) {
+        FUi->StatusLabel2->setText(StoppedPart);
     }
     ProgressBar->setValue(0);
 }

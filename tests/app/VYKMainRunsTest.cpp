@@ -280,6 +280,14 @@ TEST_F(TMainFormRunTest, ADecryptionStoppedShowsTheTextSoFar)
     EXPECT_LT(Memo2().size(), static_cast<qsizetype>(Text.size() / 2)) << "only the text so far";
     EXPECT_TRUE(Driver->Messages.isEmpty()) << "a stop asked for is no failure";
     EXPECT_EQ(Button("Button2"), QStringLiteral("VYK-Datei laden und entschlüsseln"));
+    EXPECT_EQ(Control<QLabel>("StatusLabel2")->text(),
+              QStringLiteral("Entschlüsselung abgebrochen: Der Text ist unvollständig."));
+
+    // The next decryption that runs to its end takes the words away.
+    MakeContainer(Dir, "klein", "ganz", u"pw");
+    DecryptPicked(QStringLiteral("klein.vyk"), QStringLiteral("pw"));
+    EXPECT_EQ(Memo2(), QStringLiteral("ganz"));
+    EXPECT_TRUE(Control<QLabel>("StatusLabel2")->text().isEmpty());
 }
 
 TEST_F(TMainFormRunTest, ACutContainerShowsItsTextAndSaysSo)
