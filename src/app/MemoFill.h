@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QPlainTextEdit;
 class QTextCursor;
@@ -9,8 +10,9 @@ class TStringList;
 // Replaces the memo's text by Lines, shown from their start. The memo takes the lines over. A short
 // text is in the memo when this returns; of a long one the first screens are, and the rest follows from
 // the event loop unless the memo is changed otherwise first. A line of any length shows without holding
-// up the window: a long one is shown in pieces of a bounded length.
-void FillMemo(QPlainTextEdit* Memo, TStringList&& Lines);
+// up the window: a long one is shown in pieces of a bounded length. Should memory run out on the way, the
+// memo is emptied, the lines are let go and OutOfMemory is called (from the event loop, for a later part).
+void FillMemo(QPlainTextEdit* Memo, TStringList&& Lines, std::function<void()> OutOfMemory = {});
 
 // True while the memo still takes the rest of a long text.
 bool MemoFilling(const QPlainTextEdit* Memo);

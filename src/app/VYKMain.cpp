@@ -309,7 +309,9 @@ void TMainForm::DecryptJob()
     }
     const bool WrongPassword = Report.Cause == fcWrongPassword;
     if (Result > 0 && (!WrongPassword || Anyway) && !FCloseRequested) {
-        FillMemo(FUi->Memo2, std::move(Lines));
+        FillMemo(FUi->Memo2, std::move(Lines), [this, Name = OpenFileName2] {
+            ShowFailure(DecryptionFailed, Name, DecryptionCauseText(fcNoMemory));
+        });
     }
     const bool Stopped = FRun != nullptr && FRun->Requested();
     if (WrongPassword) {
