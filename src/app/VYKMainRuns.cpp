@@ -153,7 +153,9 @@ void TMainForm::EncryptJob()
         // A file abandoned because the user stopped the run is no failure to report.
         if (FRun == nullptr || !FRun->Requested()) {
             ++FBatch.Failed;
-            ShowFailure(EncryptionFailed, OpenFileName1, FileCauseText(Report.Cause));
+            // A failure of the container names the container, not the text.
+            ShowFailure(EncryptionFailed, Report.Role == frTarget ? Target : OpenFileName1,
+                        FileCauseText(Report.Cause));
         }
     } else {
         ++FBatch.Encrypted;

@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "MainFormRunFixture.h"
 #include "app/FileListItem.h"
@@ -22,6 +26,56 @@ TEST_F(TMainFormRunTest, ATextWithOtherHardLinksIsNotDeleted)
                            "a.txt\nDie Textdatei hat weitere Namen (harte Verknüpfungen) und wird deshalb nicht "
                            "gelöscht.")});
     EXPECT_FALSE(static_cast<TFileListItem*>(Control<QListWidget>("ListBox1")->item(0))->Deleted());
+}
+
+// What keeps the container from being written is told with the container's name, not the text's.
+TEST_F(TMainFormRunTest, FailuresOfTheContainerNameTheContainer)
+{
+    const struct
+    {
+        const char* Name;
+        std::function<void(const fs::path& Folder)> Prepare;
+        const char* Detail;
+        bool AsRoot; // whether it fails for root too
+    } Cases[] = {
+        {"a folder in its place", [](const fs::path& Folder) { fs::create_directory(Folder / "a.vyk"); },
+         "a.vyk\nDas ist keine gewöhnliche Datei, sondern ein Ordner, ein Gerät oder eine Verknüpfung darauf.", true},
+        {"a folder that cannot be written", [](const fs::path& Folder) { fs::permissions(Folder, fs::perms(0555)); },
+         "a.vyk\nSie haben keine Berechtigung, auf die Datei zuzugreifen.", false},
+        {"held open by another program", [](const fs::path&) {},
+         "a.vyk\nDie Datei wird gerade von einem anderen Programm benutzt.", true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        if (!Case.AsRoot && ::geteuid() == 0)
+            continue; // root may write any folder
+        const fs::path Folder = Dir / Case.Name;
+        fs::create_directory(Folder);
+        const fs::path Text = Folder / "a.txt";
+        {
+            std::ofstream(Text) << "Text";
+        }
+        int Held = -1;
+        if (std::string(Case.Name) == "held open by another program") {
+            {
+                std::ofstream(Folder / "a.vyk") << "VYK earlier";
+            }
+            Held = ::open((Folder / "a.vyk").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(::flock(Held, LOCK_EX | LOCK_NB), 0);
+        }
+        Case.Prepare(Folder);
+        QStringList Details;
+        Driver->OnMessage = [&](const QString&) { Details << OpenMessageDetail(); };
+        Driver->Expect(QStringLiteral("OpenDialog1"), ChooseFiles(ToQString(Folder), {QStringLiteral("a.txt")}));
+        ExpectPasswordFor(QStringLiteral("pw"));
+        Click("Button1");
+        if (Held >= 0)
+            ::close(Held);
+        fs::permissions(Folder, fs::perms(0755));
+        EXPECT_EQ(Details, QStringList{QString::fromUtf8(Case.Detail)});
+        EXPECT_TRUE(fs::exists(Text));
+        Driver->Messages.clear();
+    }
 }
 
 // Shown anyway, a text whose last block is damaged keeps the umlauts of its intact blocks.
