@@ -347,6 +347,12 @@ bool MemoFilling(const QPlainTextEdit* Memo)
     return Memo->findChild<QObject*>(QLatin1String(FillerName), Qt::FindDirectChildrenOnly) != nullptr;
 }
 
+bool BlockContinuesLine(const QTextBlock& Block)
+{
+    const int State = Block.userState();
+    return State >= 0 && (State & JoinMask) == bjContinued;
+}
+
 QString MemoText(const QTextCursor& Selection)
 {
     const int Start = Selection.selectionStart();

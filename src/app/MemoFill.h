@@ -4,6 +4,7 @@
 #include <functional>
 
 class QPlainTextEdit;
+class QTextBlock;
 class QTextCursor;
 class TStringList;
 
@@ -16,6 +17,10 @@ void FillMemo(QPlainTextEdit* Memo, TStringList&& Lines, std::function<void()> O
 
 // True while the memo still takes the rest of a long text.
 bool MemoFilling(const QPlainTextEdit* Memo);
+
+// True when Block goes on with the line of the paragraph before it: a piece of a long line, shown apart
+// only so that no paragraph is too long to lay out.
+bool BlockContinuesLine(const QTextBlock& Block);
 
 // The text of the selection exactly as the filled lines held it, joined with line feeds: the pieces of
 // a long line join without a line end, and characters that the document keeps differently (its line and

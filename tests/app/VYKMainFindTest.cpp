@@ -1,10 +1,13 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QToolButton>
 #include <string>
 
 #include "MainFormRunFixture.h"
 #include "app/MemoFill.h"
+#include "util/StringList.h"
 
 namespace {
 
@@ -60,6 +63,72 @@ TEST_F(TFindDuringRunTest, EscapeInTheFindBarClosesOnlyTheBar)
         EXPECT_EQ(Memo2().size() + 1, static_cast<qsizetype>(Text.size())) << "the decryption ran to its end";
         EXPECT_TRUE(Driver->Messages.isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+class TFindInLongTextTest : public TMainFormTest
+{
+protected:
+    void Show(TStringList Lines)
+    {
+        FillMemo(Memo(), std::move(Lines));
+        while (MemoFilling(Memo()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        Click("SpeedButton2");
+        QTest::keyClick(Main.get(), Qt::Key_F, Qt::ControlModifier);
+    }
+    QPlainTextEdit* Memo() const { return Control<QPlainTextEdit>("Memo2"); }
+    QLineEdit* Field() const { return Control<QLineEdit>("FindEdit"); }
+    QString Note() const { return Control<QLabel>("FindNote")->text(); }
+    QString Selected() const { return MemoText(Memo()->textCursor()); }
+    bool Settled() const { return Note() != QStringLiteral("Suche läuft…"); }
+};
+
+// A long line is shown in pieces; a word across the cut between two of them is found as it stands in the
+// line, forward and back, and selected as that word.
+TEST_F(TFindInLongTextTest, AMatchAcrossThePiecesOfALongLineIsFound)
+{
+    TStringList Lines;
+    Lines.Add(u"davor");
+    Lines.Add(String(4093, u'x') + u"gesucht" + String(6000, u'y'));
+    Lines.Add(u"danach");
+    Show(std::move(Lines));
+    ASSERT_GT(Memo()->document()->blockCount(), 3) << "the long line is in pieces";
+
+    QTest::keyClicks(Field(), QStringLiteral("GESUCHT"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Settled(); }));
+    EXPECT_EQ(Selected(), QStringLiteral("gesucht"));
+    EXPECT_TRUE(Note().isEmpty());
+    for (const bool Backward : {false, true}) {
+        SCOPED_TRACE(Backward ? "back" : "forward");
+        QTest::keyClick(Field(), Qt::Key_Return, Backward ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Settled(); }));
+        EXPECT_EQ(Selected(), QStringLiteral("gesucht")) << "the only match, found again round the end";
+    }
+    QTest::keyClicks(Field(), QStringLiteral("x"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Settled(); }));
+    EXPECT_EQ(Note(), QStringLiteral("Nicht gefunden"));
+}
+
+// In a large text the search goes on in turns: the window takes the next letter meanwhile, which starts
+// the search again, and the match is selected once it is reached.
+TEST_F(TFindInLongTextTest, ALargeTextIsSearchedInTurns)
+{
+    TStringList Lines;
+    for (int I = 0; I < 400000; ++I)
+        Lines.Add(u"Eine Zeile wie jede andere, ohne das Wort, das gesucht wird.");
+    Lines.Add(u"Hier steht der Zielbegriff am Ende.");
+    Show(std::move(Lines));
+
+    QTest::keyClicks(Field(), QStringLiteral("Zielbeg"));
+    EXPECT_EQ(Note(), QStringLiteral("Suche läuft…")) << "the first turn does not search the whole text";
+    QTest::keyClicks(Field(), QStringLiteral("riff"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Settled(); }, 30000));
+    EXPECT_EQ(Selected(), QStringLiteral("Zielbegriff"));
+    EXPECT_TRUE(Note().isEmpty());
 }
 
 } // namespace
