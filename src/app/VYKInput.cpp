@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "app/DialogFrame.h"
+#include "app/FileMessage.h"
 #include "app/VYKMain.h"
 #include "app/WindowArrange.h"
 #include "platform/desktop/QtString.h"
@@ -264,6 +265,7 @@ bool ConfirmPassword(TMainForm* Owner, const String& Password)
     if (!Same) {
         QMessageBox Box(QMessageBox::Warning, Owner->windowTitle(),
                         QStringLiteral("Die Passwörter stimmen nicht überein."), QMessageBox::Ok, Owner);
+        UseOwnButtonCaptions(Box);
         Box.exec();
     }
     return Same;

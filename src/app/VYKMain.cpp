@@ -428,5 +428,6 @@ void TMainForm::ShowMessage(const QString& Text)
 {
     QMessageBox Box(QMessageBox::Warning, windowTitle(), Text, QMessageBox::Ok, this);
     Box.setObjectName(QStringLiteral("MessageBox"));
+    UseOwnButtonCaptions(Box);
     Box.exec();
 }

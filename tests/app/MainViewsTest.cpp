@@ -267,6 +267,26 @@ TEST_F(TMainViewsTest, MessageBoxesShowEachReasonOnOneLine)
     }
 }
 
+// Every box answers with the caption that the prompt and the options use.
+TEST_F(TMainViewsTest, MessageBoxesSayOkAsThePromptDoes)
+{
+    QStringList Captions;
+    Driver->OnMessage = [&](const QString&) {
+        for (const QAbstractButton* Button : OpenMessageBox()->buttons())
+            Captions << Button->text();
+    };
+    ShowFileMessage(Main.get(), DecryptionFailed, QStringLiteral("Notizen.vyk"), QStringLiteral("Grund"));
+    // The second typing of a new password differs; then one that Windows-1252 cannot hold.
+    Dir.WriteFile("a.txt", "Text");
+    Driver->Expect(QStringLiteral("OpenDialog1"), ChooseFiles(ToQString(Dir.Path()), {QStringLiteral("a.txt")}));
+    Driver->Expect(QStringLiteral("InputForm"), TypePassword(QStringLiteral("neu")));
+    Driver->Expect(QStringLiteral("InputForm"), TypePassword(QStringLiteral("anders")));
+    Click("Button1");
+    EncryptBatch({QStringLiteral("a.txt")}, QStringLiteral("\u041A\u043B\u044E\u0447"), false);
+    EXPECT_EQ(Driver->Messages.size(), 3);
+    EXPECT_EQ(Captions, QStringList(3, QStringLiteral("Ok")));
+}
+
 TEST_F(TMainViewsTest, FileDialogShowsGermanSizesAndDatesInColumnsThatFit)
 {
     Dir.WriteFile("klein.vyk", std::string(1536, 'x'));
