@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFileDialog>
+#include <QLabel>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMessageBox>
@@ -257,6 +258,10 @@ void TMainForm::PickFilesAndRun(QPushButton* Button, QFileDialog* Dialog,
     if (Dialog->exec() != QDialog::Accepted) {
         return;
     }
+    // Either dialog opens next where the files were picked last.
+    for (QFileDialog* Each : {FOpenDialog1, FOpenDialog2}) {
+        Each->setDirectory(Dialog->directory());
+    }
     Work(Dialog->selectedFiles());
 }
 
@@ -345,7 +350,10 @@ TFormat2Keys& TMainForm::ReadKeys2()
 
 void TMainForm::StretchAside(TFormat2Keys& Keys)
 {
-    Keys.SetStretchRunner([this](const std::function<void()>& Stretch) { RunAside(Stretch, ProgressBar); });
+    Keys.SetStretchRunner([this](const std::function<void()>& Stretch) {
+        QLabel* Words = ProgressBar == FUi->ProgressBar1 ? FUi->StatusLabel1 : FUi->StatusLabel2;
+        RunAside(Stretch, ProgressBar, Words, QStringLiteral("Passwort wird verarbeitet…"));
+    });
 }
 
 bool TMainForm::ShowWrongPasswordAnyway()

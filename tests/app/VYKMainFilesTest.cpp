@@ -1,3 +1,6 @@
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +79,35 @@ TEST_F(TMainFormRunTest, FailuresOfTheContainerNameTheContainer)
         EXPECT_TRUE(fs::exists(Text));
         Driver->Messages.clear();
     }
+}
+
+// Either file dialog opens where the files were picked last, not in the working folder.
+TEST_F(TMainFormRunTest, TheDialogsOpenWhereTheLastFilesWere)
+{
+    Dir.WriteFile("a.txt", "Text");
+    EncryptBatch({QStringLiteral("a.txt")}, QStringLiteral("pw"));
+    QString Shown;
+    Driver->Expect(QStringLiteral("OpenDialog2"), [&](QWidget* Window) {
+        auto* Dialog = qobject_cast<QFileDialog*>(Window);
+        Shown = Dialog->directory().absolutePath();
+        Dialog->reject();
+    });
+    Click("SpeedButton2");
+    Click("Button2");
+    EXPECT_TRUE(Driver->AllStepsTaken());
+    EXPECT_EQ(Shown, QDir(ToQString(Dir.Path())).absolutePath());
+}
+
+// A file that the page does not take is refused with a word on what it takes.
+TEST_F(TMainFormRunTest, AFileDroppedOnTheWrongPageGetsAHint)
+{
+    MakeContainer(Dir, "c", "Inhalt", u"pw");
+    Dir.WriteFile("a.txt", "eins");
+    EXPECT_FALSE(Drop({Path("c.vyk")}));
+    EXPECT_EQ(Control<QLabel>("StatusLabel1")->text(), QStringLiteral("Hier nur TXT-Dateien ablegen."));
+    Click("SpeedButton2");
+    EXPECT_FALSE(Drop({Path("a.txt")}));
+    EXPECT_EQ(Control<QLabel>("StatusLabel2")->text(), QStringLiteral("Hier nur eine einzelne VYK-Datei ablegen."));
 }
 
 // Shown anyway, a text whose last block is damaged keeps the umlauts of its intact blocks.

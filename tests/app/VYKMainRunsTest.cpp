@@ -226,9 +226,14 @@ TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
     // The password is stretched aside: the window answers meanwhile, its bar busy. Opened again under
     // the same password, the stretched key is reused.
     bool SawBusy = false;
+    bool BusyWithoutWords = false;
     QTimer Watch;
-    QObject::connect(&Watch, &QTimer::timeout,
-                     [&] { SawBusy = SawBusy || Control<QProgressBar>("ProgressBar2")->maximum() == 0; });
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        const bool Busy = Control<QProgressBar>("ProgressBar2")->maximum() == 0;
+        SawBusy = SawBusy || Busy;
+        BusyWithoutWords = BusyWithoutWords || (Busy && Control<QLabel>("StatusLabel2")->text() !=
+                                                            QStringLiteral("Passwort wird verarbeitet…"));
+    });
     Watch.start(1);
     for (const bool Stretched : {true, false}) {
         SawBusy = false;
@@ -236,6 +241,8 @@ TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
         EXPECT_EQ(Memo2(), QStringLiteral("Zeile eins\nZeile zwei"));
         EXPECT_TRUE(Driver->Messages.isEmpty());
         EXPECT_EQ(SawBusy, Stretched);
+        EXPECT_FALSE(BusyWithoutWords) << "the busy bar has its words beside it";
+        EXPECT_TRUE(Control<QLabel>("StatusLabel2")->text().isEmpty()) << "and they go with it";
         EXPECT_NE(Control<QProgressBar>("ProgressBar2")->maximum(), 0);
     }
     Watch.stop();
