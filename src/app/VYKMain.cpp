@@ -15,7 +15,6 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -28,6 +27,7 @@
 #include "app/FileMessage.h"
 #include "app/FindBar.h"
 #include "app/MemoFill.h"
+#include "app/PaintedIcons.h"
 #include "app/RunStop.h"
 #include "app/VYKInput.h"
 #include "app/VYKOptions.h"
@@ -93,8 +93,7 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui
     FPageButtons->setExclusive(true);
     FPageButtons->addButton(FUi->SpeedButton1, 0);
     FPageButtons->addButton(FUi->SpeedButton2, 1);
-    FUi->SpeedButton3->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
-                                                style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    FUi->SpeedButton3->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"), SettingsIcon(palette())));
     FUi->SpeedButton3->setIconSize(QSize(20, 20));
     FUi->SpeedButton3->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FUi->SpeedButton3->setAccessibleName(QStringLiteral("Optionen"));
