@@ -12,33 +12,33 @@
 #include "app/MemoFill.h"
 #include "util/StringList.h"
 
-extern "C" {
-void* __libc_malloc(std::size_t Size);
-void* __libc_realloc(void* Block, std::size_t Size);
-}
-
 namespace {
 
 // While above 0, a request for a block of this many bytes or more fails.
 std::atomic<std::size_t> RefusedFrom{0};
 
-bool Refused(std::size_t Size)
-{
-    const std::size_t From = RefusedFrom.load(std::memory_order_relaxed);
-    return From > 0 && Size >= From;
-}
-
 } // namespace
 
-extern "C" void* malloc(std::size_t Size)
+// The address sanitizer keeps its own allocator, which these would bypass: there the tests are skipped.
+#if !defined(__SANITIZE_ADDRESS__)
+#define KELBRAXO_REFUSING_ALLOCATOR 1
+extern "C" {
+void* __libc_malloc(std::size_t Size);
+void* __libc_realloc(void* Block, std::size_t Size);
+
+void* malloc(std::size_t Size)
 {
-    return Refused(Size) ? nullptr : __libc_malloc(Size);
+    const std::size_t From = RefusedFrom.load(std::memory_order_relaxed);
+    return From > 0 && Size >= From ? nullptr : __libc_malloc(Size);
 }
 
-extern "C" void* realloc(void* Block, std::size_t Size)
+void* realloc(void* Block, std::size_t Size)
 {
-    return Refused(Size) ? nullptr : __libc_realloc(Block, Size);
+    const std::size_t From = RefusedFrom.load(std::memory_order_relaxed);
+    return From > 0 && Size >= From ? nullptr : __libc_realloc(Block, Size);
 }
+}
+#endif
 
 namespace {
 
@@ -52,8 +52,8 @@ TStringList LongText()
 
 TEST(MemoFillMemory, MemoryThatRunsOutEmptiesTheMemoAndSaysSo)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer keeps its own allocator, which this one would bypass";
+#if !defined(KELBRAXO_REFUSING_ALLOCATOR)
+    GTEST_SKIP() << "no failing allocator beside the address sanitizer's";
 #endif
     const struct
     {
@@ -89,8 +89,8 @@ TEST(MemoFillMemory, MemoryThatRunsOutEmptiesTheMemoAndSaysSo)
 // In the window: the box says what the engine says when memory runs out, and the window stays.
 TEST_F(TMainFormRunTest, MemoryThatRunsOutWhileTheMemoFillsIsToldAndTheWindowStays)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer keeps its own allocator, which this one would bypass";
+#if !defined(KELBRAXO_REFUSING_ALLOCATOR)
+    GTEST_SKIP() << "no failing allocator beside the address sanitizer's";
 #endif
     std::string Text;
     for (int I = 0; Text.size() < (8u << 20); ++I)
