@@ -7,9 +7,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFileDialog>
-#include <QLabel>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPlainTextEdit>

@@ -106,4 +106,3 @@ std::string ChangeFileExt(const std::string& Path, const std::string& Ext)
 {
     return ReplaceExtension(Path, Ext);
 }
-

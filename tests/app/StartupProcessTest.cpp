@@ -134,7 +134,10 @@ TEST_F(TPlayedFirstInstance, SecondStartSaysWhyItCannotHandItsPathOver)
     } Cases[] = {
         {"256 characters", "/" + std::string(255, 'n'), "longer than 255 characters"},
         {"256 characters once completed", std::string(250, 'n') + ".vyk", "longer than 255 characters"},
-        {"not UTF-8", "/tmp/Gr\xFC\xDF" "e.vyk", "not valid UTF-8"},
+        {"not UTF-8",
+         "/tmp/Gr\xFC\xDF"
+         "e.vyk",
+         "not valid UTF-8"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
