@@ -1,10 +1,25 @@
 #include "app/RunStop.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 #include <utility>
+
+namespace {
+
+// Whether Widget or a control around it, visible, answers Escape itself.
+bool WithinEscapeOwner(const QWidget* Widget)
+{
+    for (; Widget != nullptr && !Widget->isWindow(); Widget = Widget->parentWidget()) {
+        if (Widget->isVisible() && Widget->property(OwnsEscapeProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TRunStop::TRunStop(QWidget* Window, QPushButton* Button)
     : FWindow(Window), FButton(Button), FCaption(Button->text()), FState(std::make_shared<TState>())
@@ -20,6 +35,9 @@ TRunStop::TRunStop(QWidget* Window, QPushButton* Button)
         const bool Down = Previous && Previous(VirtualKey);
         if (!Down) {
             State->IgnoreHeld = false;
+        } else if (WithinEscapeOwner(QApplication::focusWidget())) {
+            // The key may be seen down before its key event arrives: held in such a control, it is its own.
+            State->IgnoreHeld = true;
         } else if (!State->IgnoreHeld) {
             State->Requested = true; // a tap seen once stops the whole run
         }
@@ -36,20 +54,6 @@ TRunStop::~TRunStop()
     SetKeyStateSource(std::move(FPrevious));
     FButton->setText(FCaption);
 }
-
-namespace {
-
-// Whether Widget or a control around it, visible, answers Escape itself.
-bool WithinEscapeOwner(const QWidget* Widget)
-{
-    for (; Widget != nullptr && !Widget->isWindow(); Widget = Widget->parentWidget()) {
-        if (Widget->isVisible() && Widget->property(OwnsEscapeProperty).toBool())
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 bool TRunStop::eventFilter(QObject* Watched, QEvent* Event)
 {

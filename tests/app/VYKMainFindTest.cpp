@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -42,11 +43,18 @@ TEST_F(TFindDuringRunTest, EscapeInTheFindBarClosesOnlyTheBar)
         bool BarClosed = false;
         WhileFirstFileRuns(
             [&] {
-                // As a person presses it: the key event first, then the key held for a moment.
-                QTest::keyPress(Control<QWidget>(Within), Qt::Key_Escape);
-                BarClosed = !Bar()->isVisible();
+                // As the X keyboard shows it: the key down first, seen by the run while its event is
+                // still on the way; then the event; then the key let go.
+                // The window is the active one again once the prompt has gone, the focus in the bar.
+                QApplication::setActiveWindow(Main.get());
+                Control<QWidget>(Within)->setFocus();
+                ASSERT_EQ(QApplication::focusWidget(), Control<QWidget>(Within));
                 Keys.SetEscapeDown(true);
-                QTimer::singleShot(50, [this, Within] {
+                QTimer::singleShot(30, [&] {
+                    QTest::keyPress(Control<QWidget>(Within), Qt::Key_Escape);
+                    BarClosed = !Bar()->isVisible();
+                });
+                QTimer::singleShot(80, [&] {
                     Keys.SetEscapeDown(false);
                     QTest::keyRelease(Control<QWidget>(Within), Qt::Key_Escape);
                 });
