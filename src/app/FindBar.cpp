@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+#include "app/MemoFill.h"
 #include "app/MemoSearch.h"
 #include "app/RunStop.h"
 
@@ -68,8 +69,9 @@ TFindBar::TFindBar(QPlainTextEdit* Memo, QWidget* Parent) : QWidget(Parent), FMe
 
 void TFindBar::Open()
 {
-    const QString Selected = FMemo->textCursor().selectedText();
-    if (!Selected.isEmpty() && Selected.size() <= LongestSelection && !Selected.contains(QChar::ParagraphSeparator))
+    // As the text holds it: the pieces of a long line join without a line end.
+    const QString Selected = MemoText(FMemo->textCursor());
+    if (!Selected.isEmpty() && Selected.size() <= LongestSelection && !Selected.contains(u'\n'))
         FField->setText(Selected);
     FNote->clear();
     show();

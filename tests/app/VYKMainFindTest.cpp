@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QToolButton>
 #include <string>
@@ -119,6 +120,16 @@ TEST_F(TFindInLongTextTest, AMatchAcrossThePiecesOfALongLineIsFound)
     QTest::keyClicks(Field(), QStringLiteral("x"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return Settled(); }));
     EXPECT_EQ(Note(), QStringLiteral("Nicht gefunden"));
+
+    // The word across the cut, selected in the memo, is what the bar opens with: no line end in it.
+    QTest::keyClick(Field(), Qt::Key_Escape);
+    QTextCursor Word(Memo()->document());
+    Word.setPosition(Memo()->document()->findBlock(6).position() + 4093);
+    Word.setPosition(Word.position() + 8, QTextCursor::KeepAnchor); // seven letters and the cut
+    Memo()->setTextCursor(Word);
+    ASSERT_EQ(Selected(), QStringLiteral("gesucht"));
+    QTest::keyClick(Main.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(Field()->text(), QStringLiteral("gesucht"));
 }
 
 // In a large text the search goes on in turns: the window takes the next letter meanwhile, which starts
