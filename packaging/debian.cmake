@@ -18,9 +18,14 @@ decrypted in memory and shown read-only, never written to disk. The desktop
 program runs as one window that .vyk files open into; kelbraxo-cli does the
 same from scripts and terminals.
 
-The container format is weak: AES-128 in ECB mode, keyed with the first 16
-bytes of the password, without salt or integrity check. It keeps casual
-readers out, not a determined attacker with a copy of the file.]=])
+Two container formats are written. The original one, the default that every
+version reads, is weak: AES-128 in ECB mode, keyed with the first 16 bytes of
+the password, without salt or integrity check; it keeps casual readers out,
+not a determined attacker with a copy of the file. Format 2, chosen in the
+options or with --format 2, stretches the whole password with Argon2id and
+encrypts and authenticates the text with XChaCha20-Poly1305 (libsodium), so
+that a wrong password is always told and a changed file is refused; older
+versions cannot open it.]=])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

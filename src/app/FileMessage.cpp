@@ -32,11 +32,20 @@ int WidestLine(const QFont& Font, const QStringList& Texts)
 
 } // namespace
 
+void UseOwnButtonCaptions(QMessageBox& Box)
+{
+    if (QAbstractButton* Ok = Box.button(QMessageBox::Ok))
+        Ok->setText(QStringLiteral("Ok"));
+    if (QAbstractButton* Cancel = Box.button(QMessageBox::Cancel))
+        Cancel->setText(QStringLiteral("Abbruch"));
+}
+
 bool ShowFileMessage(QWidget* Parent, const QString& Text, const QString& FileName, const QString& Reason,
                      const QString& Offer)
 {
     QMessageBox Box(QMessageBox::Warning, Parent->windowTitle(), Text, QMessageBox::Ok, Parent);
     Box.setObjectName(QStringLiteral("MessageBox"));
+    UseOwnButtonCaptions(Box);
     QPushButton* Offered = Offer.isEmpty() ? nullptr : Box.addButton(Offer, QMessageBox::ActionRole);
     Box.setDefaultButton(QMessageBox::Ok);
     Box.setEscapeButton(QMessageBox::Ok);

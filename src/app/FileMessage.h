@@ -2,7 +2,12 @@
 
 #include <QString>
 
+class QMessageBox;
 class QWidget;
+
+// A box's buttons read "Ok" and "Abbruch", as in the prompt and the options, not Qt's "OK" and
+// "Abbrechen".
+void UseOwnButtonCaptions(QMessageBox& Box);
 
 // A warning box over Parent titled with Parent's title: Text, then the file's name and the reason as
 // its detail. The box is wide enough for its whole title and, as far as the screen allows, for each line

@@ -9,6 +9,10 @@
 #include <QTextCursor>
 #include <QToolButton>
 
+#include "app/MemoFill.h"
+#include "app/MemoSearch.h"
+#include "app/RunStop.h"
+
 namespace {
 
 // The longest selection that Open takes as the text to find.
@@ -29,6 +33,8 @@ QToolButton* MakeButton(QWidget* Parent, const char* Name, const QString& Text, 
 TFindBar::TFindBar(QPlainTextEdit* Memo, QWidget* Parent) : QWidget(Parent), FMemo(Memo)
 {
     setObjectName(QStringLiteral("FindBar"));
+    // Escape closes the bar, also while a run goes on.
+    setProperty(OwnsEscapeProperty, true);
     auto* Caption = new QLabel(QStringLiteral("Suchen:"), this);
     FField = new QLineEdit(this);
     FField->setObjectName(QStringLiteral("FindEdit"));
@@ -42,6 +48,7 @@ TFindBar::TFindBar(QPlainTextEdit* Memo, QWidget* Parent) : QWidget(Parent), FMe
     FClose = MakeButton(this, "FindClose", QString(), QStringLiteral("Suche schließen (Esc)"));
     FClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     FClose->setAccessibleName(QStringLiteral("Suche schließen"));
+    FSearch = new TMemoSearch(Memo, this);
 
     auto* Row = new QHBoxLayout(this);
     Row->setContentsMargins(0, 4, 0, 4);
@@ -62,8 +69,9 @@ TFindBar::TFindBar(QPlainTextEdit* Memo, QWidget* Parent) : QWidget(Parent), FMe
 
 void TFindBar::Open()
 {
-    const QString Selected = FMemo->textCursor().selectedText();
-    if (!Selected.isEmpty() && Selected.size() <= LongestSelection && !Selected.contains(QChar::ParagraphSeparator))
+    // As the text holds it: the pieces of a long line join without a line end.
+    const QString Selected = MemoText(FMemo->textCursor());
+    if (!Selected.isEmpty() && Selected.size() <= LongestSelection && !Selected.contains(u'\n'))
         FField->setText(Selected);
     FNote->clear();
     show();
@@ -73,42 +81,59 @@ void TFindBar::Open()
 
 void TFindBar::Close()
 {
+    FSearch->Cancel();
+    FNote->clear();
     hide();
     FMemo->setFocus(Qt::OtherFocusReason);
 }
 
-bool TFindBar::FindNext(bool Backward)
+void TFindBar::FindNext(bool Backward)
 {
-    return Find(Backward ? QTextDocument::FindBackward : QTextDocument::FindFlags());
+    const QTextCursor Cursor = FMemo->textCursor();
+    Find(Backward ? Cursor.selectionStart() : Cursor.selectionEnd(), Backward);
 }
 
 void TFindBar::FindFromSelectionStart()
 {
     // While typing, the match grows where it stands instead of jumping to the next one.
-    QTextCursor Cursor = FMemo->textCursor();
-    Cursor.setPosition(Cursor.selectionStart());
-    FMemo->setTextCursor(Cursor);
-    Find({});
+    Find(FMemo->textCursor().selectionStart(), false);
 }
 
-bool TFindBar::Find(QTextDocument::FindFlags Flags)
+void TFindBar::Find(int From, bool Backward)
 {
     const QString Text = FField->text();
     FNote->clear();
-    if (Text.isEmpty())
-        return false;
-    bool Found = FMemo->find(Text, Flags);
-    if (!Found) {
-        // Round the end (or the start) of the text once.
-        const QTextCursor Before = FMemo->textCursor();
-        FMemo->moveCursor(Flags.testFlag(QTextDocument::FindBackward) ? QTextCursor::End : QTextCursor::Start);
-        Found = FMemo->find(Text, Flags);
-        if (!Found)
-            FMemo->setTextCursor(Before);
+    if (Text.isEmpty()) {
+        FSearch->Cancel();
+        return;
     }
-    if (!Found)
+    FSearch->Start(Text, From, Backward,
+                   [this, Backward](std::optional<std::pair<int, int>> Match) { Found(Match, Backward); });
+    if (FSearch->Running())
+        FNote->setText(QStringLiteral("Suche läuft…"));
+}
+
+void TFindBar::Found(std::optional<std::pair<int, int>> Match, bool Backward)
+{
+    if (!Match) {
         FNote->setText(QStringLiteral("Nicht gefunden"));
-    return Found;
+        return;
+    }
+    FNote->clear();
+    QTextCursor Cursor(FMemo->document());
+    // Selected as a backward find leaves it, the cursor at the start, so that the next one goes on from there.
+    Cursor.setPosition(Backward ? Match->second : Match->first);
+    Cursor.setPosition(Backward ? Match->first : Match->second, QTextCursor::KeepAnchor);
+    FMemo->setTextCursor(Cursor);
+}
+
+void TFindBar::keyPressEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Escape && (Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Close();
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 bool TFindBar::eventFilter(QObject* Watched, QEvent* Event)

@@ -13,7 +13,8 @@
 // The document takes text several times slower than the engine decrypts it, so only the first part goes
 // in at once: the memo shows the start of the text as soon as it is decrypted, and the rest follows
 // from the event loop in parts small enough to keep the window responsive. Anyone else's change to the
-// memo (clearing it for the next file, another fill) ends the filling.
+// memo (clearing it for the next file, another fill) ends the filling. Memory that runs out ends it too,
+// with an empty memo: the window stays, and says why.
 #include "app/MemoFill.h"
 
 #include <QObject>
@@ -26,7 +27,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string_view>
+#include <utility>
 
 #include "util/StringList.h"
 #include "util/Unicode.h"
@@ -90,16 +94,52 @@ struct TParagraph
     size_t Bytes = 0;
 };
 
+// One edit block for its life: the layout and the views follow once per part, also one cut short.
+class TEditBlock
+{
+public:
+    explicit TEditBlock(QTextCursor& Cursor) : FCursor(Cursor) { FCursor.beginEditBlock(); }
+    ~TEditBlock() { FCursor.endEditBlock(); }
+    TEditBlock(const TEditBlock&) = delete;
+    TEditBlock& operator=(const TEditBlock&) = delete;
+
+private:
+    QTextCursor& FCursor;
+};
+
 // Owns the lines until the memo holds all of them; a child of the memo, so it ends with it.
 class TMemoFiller : public QObject
 {
 public:
-    TMemoFiller(QPlainTextEdit* Memo, TStringList&& Lines)
-        : QObject(Memo), FDocument(Memo->document()), FLines(std::move(Lines))
+    TMemoFiller(QPlainTextEdit* Memo, TStringList&& Lines, std::function<void()> OutOfMemory)
+        : QObject(Memo), FMemo(Memo), FDocument(Memo->document()), FLines(std::move(Lines)),
+          FOutOfMemory(std::move(OutOfMemory))
     {
         setObjectName(QLatin1String(FillerName));
     }
 
+    // AppendPart, but memory that runs out gives up the whole text instead of leaving the event loop.
+    bool AppendPartOrGiveUp(size_t Bytes)
+    {
+        try {
+            return AppendPart(Bytes);
+        } catch (const std::bad_alloc&) {
+            GiveUp();
+            return false;
+        }
+    }
+
+    void ContinueLater()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (AppendPartOrGiveUp(BytesPerTurn))
+                ContinueLater();
+            else
+                deleteLater();
+        });
+    }
+
+private:
     // Appends text up to about Bytes; false when nothing is left to do.
     bool AppendPart(size_t Bytes)
     {
@@ -107,8 +147,7 @@ public:
             return false; // someone else changed the memo
         QTextCursor Cursor(FDocument);
         Cursor.movePosition(QTextCursor::End);
-        // One edit block: the layout and the views follow once per part.
-        Cursor.beginEditBlock();
+        const TEditBlock Edit(Cursor);
         size_t Taken = 0;
         while (FNext < FLines.Count() && Taken < Bytes) {
             const std::string_view Line = FLines.Utf8(FNext);
@@ -123,24 +162,24 @@ public:
             }
         }
         InsertPiece(Cursor);
-        Cursor.endEditBlock();
         FExpectedCount = FDocument->characterCount();
         // The document holds these lines now; the list's copy would only add to the peak.
         FLines.ReleaseBefore(FNext);
         return FNext < FLines.Count();
     }
 
-    void ContinueLater()
+    // Lets the lines and the part shown go, so that memory is there again to say why.
+    void GiveUp()
     {
-        QTimer::singleShot(0, this, [this] {
-            if (AppendPart(BytesPerTurn))
-                ContinueLater();
-            else
-                deleteLater();
-        });
+        FLines = TStringList();
+        FPiece = QString();
+        FScratch = QString();
+        if (!FMemo.isNull())
+            FMemo->clear();
+        if (FOutOfMemory)
+            FOutOfMemory();
     }
 
-private:
     // Adds the line to the piece, after its separator from the line before; false (and nothing added)
     // when the line needs paragraphs of its own.
     bool AddToPiece(std::string_view Line)
@@ -245,8 +284,10 @@ private:
             Cursor.insertText(From == 0 ? FScratch : QStringView(FScratch).sliced(From).toString());
     }
 
+    QPointer<QPlainTextEdit> FMemo;
     QPointer<QTextDocument> FDocument;
     TStringList FLines;
+    std::function<void()> FOutOfMemory;
     int FNext = 0;
     size_t FOffset = 0;      // how much of line FNext is in already
     bool FStarted = false;   // whether any line is in
@@ -277,14 +318,22 @@ QStringView JoinText(int State)
 
 } // namespace
 
-void FillMemo(QPlainTextEdit* Memo, TStringList&& Lines)
+void FillMemo(QPlainTextEdit* Memo, TStringList&& Lines, std::function<void()> OutOfMemory)
 {
     delete Memo->findChild<QObject*>(QLatin1String(FillerName), Qt::FindDirectChildrenOnly);
     Memo->clear();
     // A read-only memo has nothing to undo; a record of the insertions would only cost memory.
     Memo->setUndoRedoEnabled(false);
-    auto* Filler = new TMemoFiller(Memo, std::move(Lines));
-    const bool More = Filler->AppendPart(BytesAtOnce);
+    TMemoFiller* Filler = nullptr;
+    try {
+        // The allocation comes before the arguments are taken, so a failed one leaves them as they were.
+        Filler = new TMemoFiller(Memo, std::move(Lines), std::move(OutOfMemory));
+    } catch (const std::bad_alloc&) {
+        if (OutOfMemory)
+            OutOfMemory();
+        return;
+    }
+    const bool More = Filler->AppendPartOrGiveUp(BytesAtOnce);
     // The memo's own cursor was pushed along by the insertions.
     Memo->moveCursor(QTextCursor::Start);
     if (More)
@@ -296,6 +345,12 @@ void FillMemo(QPlainTextEdit* Memo, TStringList&& Lines)
 bool MemoFilling(const QPlainTextEdit* Memo)
 {
     return Memo->findChild<QObject*>(QLatin1String(FillerName), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
+bool BlockContinuesLine(const QTextBlock& Block)
+{
+    const int State = Block.userState();
+    return State >= 0 && (State & JoinMask) == bjContinued;
 }
 
 QString MemoText(const QTextCursor& Selection)

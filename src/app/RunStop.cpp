@@ -1,10 +1,25 @@
 #include "app/RunStop.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QWidget>
 #include <utility>
+
+namespace {
+
+// Whether Widget or a control around it, visible, answers Escape itself.
+bool WithinEscapeOwner(const QWidget* Widget)
+{
+    for (; Widget != nullptr && !Widget->isWindow(); Widget = Widget->parentWidget()) {
+        if (Widget->isVisible() && Widget->property(OwnsEscapeProperty).toBool())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 TRunStop::TRunStop(QWidget* Window, QPushButton* Button)
     : FWindow(Window), FButton(Button), FCaption(Button->text()), FState(std::make_shared<TState>())
@@ -20,6 +35,9 @@ TRunStop::TRunStop(QWidget* Window, QPushButton* Button)
         const bool Down = Previous && Previous(VirtualKey);
         if (!Down) {
             State->IgnoreHeld = false;
+        } else if (WithinEscapeOwner(QApplication::focusWidget())) {
+            // The key may be seen down before its key event arrives: held in such a control, it is its own.
+            State->IgnoreHeld = true;
         } else if (!State->IgnoreHeld) {
             State->Requested = true; // a tap seen once stops the whole run
         }
@@ -43,8 +61,10 @@ bool TRunStop::eventFilter(QObject* Watched, QEvent* Event)
         const auto* Key = static_cast<QKeyEvent*>(Event);
         if (Key->key() == Qt::Key_Escape) {
             // Escape counts in the main window itself. One that a dialog or a message box takes (to close
-            // itself) is that dialog's: while it is still held down it is no stop of the run.
-            if (static_cast<QWidget*>(Watched)->window() != FWindow) {
+            // itself), or a control of the window that answers it, is theirs: while it is still held down
+            // it is no stop of the run.
+            const auto* Target = static_cast<QWidget*>(Watched);
+            if (Target->window() != FWindow || WithinEscapeOwner(Target)) {
                 IgnoreHeldEscape();
             } else if (Key->isAutoRepeat() && FState->IgnoreHeld) {
                 return true; // the same key, held on after its dialog closed

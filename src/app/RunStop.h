@@ -9,6 +9,10 @@
 class QPushButton;
 class QWidget;
 
+// The property of a control of the main window that answers Escape itself (the find bar closes on it):
+// an Escape within it is that control's, as one that a dialog takes, and no stop of the run.
+inline constexpr char OwnsEscapeProperty[] = "OwnsEscape";
+
 // A run of the main window (a batch, a decryption) that the user can stop: Escape pressed in the window
 // or seen by the key state, the run's button (which reads "Abbrechen" meanwhile), or closing the window.
 // The engine ends a file when it sees Escape, so once a stop is asked for, Escape reads as held down

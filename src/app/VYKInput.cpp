@@ -8,12 +8,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QTimer>
 #include <QWindow>
 
 #include "app/DialogFrame.h"
 #include "app/DialogOverOwner.h"
+#include "app/FileMessage.h"
+#include "app/PaintedIcons.h"
 #include "app/VYKMain.h"
 #include "app/WindowArrange.h"
 #include "platform/desktop/Activation.h"
@@ -25,24 +28,6 @@
 TInputForm* InputForm = nullptr;
 
 namespace {
-
-// An eye, drawn rather than shipped, so that it follows the palette.
-QIcon MakeRevealIcon(const QPalette& Palette)
-{
-    QPixmap Picture(16, 16);
-    Picture.fill(Qt::transparent);
-    QPainter Painter(&Picture);
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setPen(QPen(Palette.color(QPalette::ButtonText), 1.4));
-    QPainterPath Lid;
-    Lid.moveTo(1.5, 8);
-    Lid.quadTo(8, 1, 14.5, 8);
-    Lid.quadTo(8, 15, 1.5, 8);
-    Painter.drawPath(Lid);
-    Painter.setBrush(Palette.color(QPalette::ButtonText));
-    Painter.drawEllipse(QPointF(8, 8), 2.2, 2.2);
-    return QIcon(Picture);
-}
 
 // The password field masks with '*', whatever character the desktop's style would choose.
 class TStarMaskStyle : public QProxyStyle
@@ -99,7 +84,7 @@ TInputForm::TInputForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<
     SetDialogFrame(this);
     setFixedSize(size());
     new TStarMaskStyle(FUi->Edit1);
-    FUi->Speed1->setIcon(MakeRevealIcon(palette()));
+    FUi->Speed1->setIcon(RevealIcon(palette()));
 
     connect(FUi->Button1, &QPushButton::clicked, this, &TInputForm::Button1Click);
     connect(FUi->Button2, &QPushButton::clicked, this, &TInputForm::Button2Click);
@@ -256,6 +241,7 @@ bool ConfirmPassword(TMainForm* Owner, const String& Password)
     if (!Same) {
         QMessageBox Box(QMessageBox::Warning, Owner->windowTitle(),
                         QStringLiteral("Die Passwörter stimmen nicht überein."), QMessageBox::Ok, Owner);
+        UseOwnButtonCaptions(Box);
         Box.exec();
     }
     return Same;

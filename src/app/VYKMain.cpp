@@ -9,12 +9,12 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -29,6 +29,7 @@
 #include "app/FileMessage.h"
 #include "app/FindBar.h"
 #include "app/MemoFill.h"
+#include "app/PaintedIcons.h"
 #include "app/RunStop.h"
 #include "app/VYKInput.h"
 #include "app/VYKOptions.h"
@@ -53,6 +54,7 @@ namespace {
 
 const QString DecryptionFailed = QStringLiteral("File decryption failed!");
 const QString ShowAnyway = QStringLiteral("Text trotzdem anzeigen");
+const QString StoppedPart = QStringLiteral("Entschlüsselung abgebrochen: Der Text ist unvollständig.");
 
 // The handed-over text up to its first null, reading no further than Data says; empty when it is
 // longer than MaxHandOffChars.
@@ -93,8 +95,7 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui
     FPageButtons->setExclusive(true);
     FPageButtons->addButton(FUi->SpeedButton1, 0);
     FPageButtons->addButton(FUi->SpeedButton2, 1);
-    FUi->SpeedButton3->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
-                                                style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
+    FUi->SpeedButton3->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"), SettingsIcon(palette())));
     FUi->SpeedButton3->setIconSize(QSize(20, 20));
     FUi->SpeedButton3->setToolButtonStyle(Qt::ToolButtonIconOnly);
     FUi->SpeedButton3->setAccessibleName(QStringLiteral("Optionen"));
@@ -263,6 +264,10 @@ void TMainForm::PickFilesAndRun(QPushButton* Button, QFileDialog* Dialog,
     if (Dialog->exec() != QDialog::Accepted) {
         return;
     }
+    // Either dialog opens next where the files were picked last.
+    for (QFileDialog* Each : {FOpenDialog1, FOpenDialog2}) {
+        Each->setDirectory(Dialog->directory());
+    }
     Work(Dialog->selectedFiles());
 }
 
@@ -327,10 +332,18 @@ void TMainForm::DecryptJob()
     // A second-format container holds an empty text as well.
     const bool Read = Result > 0 || (Result == 0 && Report.Cause == fcNone);
     const bool Shown = Read && (!WrongPassword || Anyway) && !FCloseRequested;
-    if (Shown) {
-        FillMemo(FUi->Memo2, std::move(Lines));
-    }
     const bool Stopped = FRun != nullptr && FRun->Requested();
+    // Only a text read whole, as it was written, may be edited and saved back.
+    if (Shown && Report.Cause == fcNone && !Stopped) {
+        TakeOpenedNote(Report.Format, Shape, Report.PasswordProven());
+    }
+    if (Shown) {
+        FillMemo(FUi->Memo2, std::move(Lines), [this, Name = OpenFileName2] {
+            // What the memo holds then is not the text: it must never be saved back.
+            CloseNote();
+            ShowFailure(DecryptionFailed, Name, DecryptionCauseText(fcNoMemory));
+        });
+    }
     if (WrongPassword) {
         if (Anyway && Result > 0) {
             FUi->StatusLabel2->setText(FileCauseText(fcWrongPassword));
@@ -347,9 +360,9 @@ void TMainForm::DecryptJob()
     } else if (Report.PasswordProven()) {
         CurrentPasswordProven = true;
     }
-    // Only a text read whole, as it was written, may be edited and saved back.
-    if (Shown && Report.Cause == fcNone && !Stopped) {
-        TakeOpenedNote(Report.Format, Shape, Report.PasswordProven());
+    // The text so far of a stopped decryption must not pass for the whole.
+    if (Report.Cause == fcAborted && Result > 0) {
+        FUi->StatusLabel2->setText(StoppedPart);
     }
     // The original format detects no change: whoever reads it is told, also how far the password counted.
     if (Shown && Report.Format == 1 && FUi->StatusLabel2->text().isEmpty()) {
@@ -369,7 +382,10 @@ TFormat2Keys& TMainForm::ReadKeys2()
 
 void TMainForm::StretchAside(TFormat2Keys& Keys)
 {
-    Keys.SetStretchRunner([this](const std::function<void()>& Stretch) { RunAside(Stretch, ProgressBar); });
+    Keys.SetStretchRunner([this](const std::function<void()>& Stretch) {
+        QLabel* Words = ProgressBar == FUi->ProgressBar1 ? FUi->StatusLabel1 : FUi->StatusLabel2;
+        RunAside(Stretch, ProgressBar, Words, QStringLiteral("Passwort wird verarbeitet…"));
+    });
 }
 
 bool TMainForm::ShowWrongPasswordAnyway()
@@ -462,5 +478,6 @@ void TMainForm::ShowMessage(const QString& Text)
 {
     QMessageBox Box(QMessageBox::Warning, windowTitle(), Text, QMessageBox::Ok, this);
     Box.setObjectName(QStringLiteral("MessageBox"));
+    UseOwnButtonCaptions(Box);
     Box.exec();
 }

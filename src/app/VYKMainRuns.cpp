@@ -154,7 +154,9 @@ void TMainForm::EncryptJob()
         // A file abandoned because the user stopped the run is no failure to report.
         if (FRun == nullptr || !FRun->Requested()) {
             ++FBatch.Failed;
-            ShowFailure(EncryptionFailed, OpenFileName1, FileCauseText(Report.Cause));
+            // A failure of the container names the container, not the text.
+            ShowFailure(EncryptionFailed, Report.Role == frTarget ? Target : OpenFileName1,
+                        FileCauseText(Report.Cause));
         }
     } else {
         ++FBatch.Encrypted;
@@ -228,8 +230,14 @@ QStringList TMainForm::DroppedForPage(const QMimeData* Data, int Page) const
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event)
 {
-    if (CanOpen && !DroppedForPage(Event->mimeData(), FUi->PageControl1->currentIndex()).isEmpty()) {
+    const int Page = FUi->PageControl1->currentIndex();
+    if (CanOpen && !DroppedForPage(Event->mimeData(), Page).isEmpty()) {
         Event->acceptProposedAction();
+    } else if (CanOpen && Event->mimeData()->hasUrls()) {
+        // Refused files get a word on what this page takes.
+        (Page == 0 ? FUi->StatusLabel1 : FUi->StatusLabel2)
+            ->setText(Page == 0 ? QStringLiteral("Hier nur TXT-Dateien ablegen.")
+                                : QStringLiteral("Hier nur eine einzelne VYK-Datei ablegen."));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QShowEvent>
 #include <algorithm>
+#include <exception>
 
 #include "app/DialogFrame.h"
 #include "app/VYKVariables.h"
@@ -16,7 +17,7 @@ const String UseSecondFormatName = u"UseSecondFormat";
 const String RefuseOriginalFormatName = u"RefuseOriginalFormat";
 const String LockAfterSecondsName = u"LockAfterSeconds";
 const String ClipboardClearSecondsName = u"ClipboardClearSeconds";
-}
+} // namespace
 
 TOptionsForm::TOptionsForm(QWidget* AOwner) : QDialog(AOwner), FUi(std::make_unique<Ui::TOptionsForm>())
 {
@@ -72,11 +73,26 @@ void TOptionsForm::FormClose(int Result)
 
 void ReadOptions(TFormManager* FormManager)
 {
-    DeleteAfterEncrypt = FormManager->ReadOption(DeleteAfterEncryptName, DeleteAfterEncrypt);
-    UseSecondFormat = FormManager->ReadOption(UseSecondFormatName, UseSecondFormat);
-    RefuseOriginalFormat = FormManager->ReadOption(RefuseOriginalFormatName, RefuseOriginalFormat);
-    LockAfterSeconds = std::max(0, FormManager->ReadOption(LockAfterSecondsName, LockAfterSeconds));
-    ClipboardClearSeconds = std::max(0, FormManager->ReadOption(ClipboardClearSecondsName, ClipboardClearSeconds));
+    // Each option on its own: one stored with the wrong type keeps its value and takes no other with it.
+    // The first such error goes to the caller once every option is read.
+    std::exception_ptr FirstError;
+    const auto Read = [&](const String& Name, auto& Value) {
+        try {
+            Value = FormManager->ReadOption(Name, Value);
+        } catch (const ERegistryException&) {
+            if (!FirstError)
+                FirstError = std::current_exception();
+        }
+    };
+    Read(DeleteAfterEncryptName, DeleteAfterEncrypt);
+    Read(UseSecondFormatName, UseSecondFormat);
+    Read(RefuseOriginalFormatName, RefuseOriginalFormat);
+    Read(LockAfterSecondsName, LockAfterSeconds);
+    Read(ClipboardClearSecondsName, ClipboardClearSeconds);
+    LockAfterSeconds = std::max(0, LockAfterSeconds);
+    ClipboardClearSeconds = std::max(0, ClipboardClearSeconds);
+    if (FirstError)
+        std::rethrow_exception(FirstError);
 }
 
 void WriteOptions(TFormManager* FormManager)

@@ -25,6 +25,7 @@ bool UseSecondFormat = false;
 bool RefuseOriginalFormat = false;
 int32_t LockAfterSeconds = 600;
 int32_t ClipboardClearSeconds = 30;
+std::string HandOffRefused;
 
 namespace {
 
@@ -75,7 +76,7 @@ void ShowAppWindow()
         (void)PeerRequestShow(Window->Endpoint, HandOffActivationToken);
 }
 
-bool DecideInstance(const std::vector<String>& Arguments)
+bool DecideInstance(const std::vector<String>& Arguments, bool ArgumentIsText)
 {
     if (InstanceMutex)
         return true;
@@ -91,14 +92,24 @@ bool DecideInstance(const std::vector<String>& Arguments)
     if (!Endpoint || !PeerRequestTitle(*Endpoint))
         return false;
     ShowAppWindow();
-    const String Path = Arguments.empty() ? String() : CompletedPath(Arguments.front());
-    if (!Arguments.empty() && Path.size() <= MaxHandOffChars) {
-        HandOffPath = Path;
-        HandOffData.dwData = 0;
-        HandOffData.cbData = static_cast<uint32_t>((HandOffPath.size() + 1) * sizeof(char16_t));
-        HandOffData.lpData = HandOffPath.c_str();
-        if (const auto Window = FindAppWindow(ProductName))
-            return PeerSendCopyData(Window->Endpoint, HandOffData);
+    if (Arguments.empty())
+        return true;
+    // The window would open another name, or a cut one: such a path is not sent, and the start says so.
+    const String Path = CompletedPath(Arguments.front());
+    if (!ArgumentIsText) {
+        HandOffRefused = "the file name is not valid UTF-8, which the running window cannot take";
+        return true;
     }
+    if (Path.size() > MaxHandOffChars) {
+        HandOffRefused = "the full path is longer than " + std::to_string(MaxHandOffChars) +
+                         " characters, more than the running window takes";
+        return true;
+    }
+    HandOffPath = Path;
+    HandOffData.dwData = 0;
+    HandOffData.cbData = static_cast<uint32_t>((HandOffPath.size() + 1) * sizeof(char16_t));
+    HandOffData.lpData = HandOffPath.c_str();
+    if (const auto Window = FindAppWindow(ProductName))
+        return PeerSendCopyData(Window->Endpoint, HandOffData);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "util/String.h"
@@ -42,5 +43,8 @@ std::optional<std::filesystem::path> AppWindowEndpoint();
 // program's name. A second instance brings the running window forward, hands it the first argument,
 // a relative path completed by this process's working folder (waiting until the running instance has
 // dealt with it), and sets RunApplication to false. False when the running instance gave no answer, so
-// that nothing reached it.
-[[nodiscard]] bool DecideInstance(const std::vector<String>& Arguments);
+// that nothing reached it. A first argument that the window could not take (ArgumentIsText false: its
+// bytes are not UTF-8; or a path longer than MaxHandOffChars) is not sent: HandOffRefused says why.
+[[nodiscard]] bool DecideInstance(const std::vector<String>& Arguments, bool ArgumentIsText = true);
+// Why a second start did not hand its first argument over; empty when it did, or had none.
+extern std::string HandOffRefused;

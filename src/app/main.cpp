@@ -27,6 +27,7 @@
 #include "platform/instance/InstancePeer.h"
 #include "platform/memory/SecureWipe.h"
 #include "platform/process/ProcessProtection.h"
+#include "util/Unicode.h"
 #include "util/Version.h"
 
 namespace {
@@ -126,8 +127,7 @@ void RestoreSettings(TMainForm& Form)
     try {
         ReadOptions(Form.FormManager1);
     } catch (const std::exception&) {
-        DeleteAfterEncrypt = false;
-        UseSecondFormat = false;
+        // each damaged option kept its default alone; the others were read
     }
     Form.ApplyLockOptions();
 }
@@ -140,8 +140,12 @@ int main(int argc, char** argv)
     if (AnsweredOnTheTerminal(argc, argv))
         return std::cout.flush() ? 0 : 1;
     const TProgramUnits Units;
-    if (!DecideInstance(CommandLineArguments(argc, argv))) {
+    if (!DecideInstance(CommandLineArguments(argc, argv), argc < 2 || IsValidUtf8(argv[1]))) {
         ReportUnansweredStart(argc > 1);
+        return 1;
+    }
+    if (!HandOffRefused.empty()) {
+        std::fprintf(stderr, "kelbraxo: %s: %s; the file was not opened\n", argv[1], HandOffRefused.c_str());
         return 1;
     }
     if (!RunApplication)

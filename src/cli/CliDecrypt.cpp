@@ -10,6 +10,7 @@
 #include "cli/StoppableStretch.h"
 #include "cli/TextOutput.h"
 #include "crypto/ContainerCauses.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/ContainerReader.h"
 #include "crypto/Format2Keys.h"
 #include "crypto/Format2Stream.h"
@@ -68,12 +69,15 @@ void NoteOriginalFormat(const TCliOutput& Output, const std::string& File, TPass
     }
 }
 
-// The container's text, or for --raw its bytes, piece by piece onto standard output.
-TStreamOutcome WriteOut(const TCliArguments& Arguments, TContainerReader& Reader, const TCliOutput& Output)
+// The container's text, or for --raw its bytes, piece by piece onto standard output. A last block shown
+// despite its fill may be damaged: the blocks before it decide the text's encoding.
+TStreamOutcome WriteOut(const TCliArguments& Arguments, TContainerReader& Reader, bool FillIgnored,
+                        const TCliOutput& Output)
 {
     auto Progress = ProgressFor(Output, Arguments.Files.front());
+    const int64_t Trusted = FillIgnored ? Format1::BytesBeforeLastBlock(Reader.PlainSize()) : 0;
     return Arguments.Raw ? StreamPlainBytes(Reader, Output.Out, ProcOf(Progress))
-                         : StreamText(Reader, Output.Out, ProcOf(Progress));
+                         : StreamText(Reader, Output.Out, ProcOf(Progress), Trusted);
 }
 
 int DecryptFormat1(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
@@ -95,7 +99,7 @@ int DecryptFormat1(const TCliArguments& Arguments, const String& Password, const
         return CliExitFailure;
     }
 
-    switch (WriteOut(Arguments, Reader, Output)) {
+    switch (WriteOut(Arguments, Reader, FillIgnored, Output)) {
     case soDone:
         break;
     case soInterrupted:

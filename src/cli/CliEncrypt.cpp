@@ -102,8 +102,14 @@ bool EncryptOne(const std::string& File, const std::string& Target, bool DeleteA
         ReportFailure(Output, File, Stopped ? AbortedReason : FailureReason(ccEncrypt, Report, Target));
         return false;
     }
-    // A stop request that came too late to abort the file still keeps the text file.
-    if (DeleteAfterEncrypt && !InterruptRequested()) {
+    // A stop that came while the container took its name could no longer discard it.
+    if (InterruptRequested()) {
+        ReportFailure(Output, File,
+                      "stopped as its container " + Target + " was put in place: the container is written" +
+                          (DeleteAfterEncrypt ? ", and the text file is kept" : ""));
+        return true;
+    }
+    if (DeleteAfterEncrypt) {
         const TFileCause Deleted = DeleteEncryptedSource(EnginePath(File), Report);
         if (Deleted != fcNone) {
             ReportFailure(Output, File, ReasonFor(ccEncrypt, Deleted, Target));

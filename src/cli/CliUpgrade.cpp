@@ -76,6 +76,8 @@ bool UpgradeOne(const std::string& File, const String& Password, TFormat2Keys& R
     }
     switch (Outcome) {
     case uoUpgraded:
+        if (InterruptRequested())
+            ReportFailure(Output, File, "stopped as the new container was put in place: it is now in format 2");
         if (Report.ReadOnly)
             ReportNote(Output, File, "the container was read-only; its replacement is read-only too");
         return true;

@@ -1,5 +1,7 @@
 #include "cli/DecryptStream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "cli/TextOutput.h"
@@ -20,11 +22,14 @@ template <typename TTake> TStreamOutcome EachPiece(TContainerReader& Reader, TTa
     return Reader.Failed() ? soReadFailed : soDone;
 }
 
-TTextEncoding DecideEncoding(TContainerReader& Reader, TStreamOutcome& Outcome)
+TTextEncoding DecideEncoding(TContainerReader& Reader, int64_t Trusted, TStreamOutcome& Outcome)
 {
     TTextEncodingScan Scan;
     Outcome = soDone;
-    for (std::span<const uint8_t> Piece; !Scan.Decided() && Reader.Next(Piece);) {
+    int64_t Left = Trusted > 0 ? Trusted : INT64_MAX;
+    for (std::span<const uint8_t> Piece; Left > 0 && !Scan.Decided() && Reader.Next(Piece);) {
+        Piece = Piece.first(static_cast<size_t>(std::min<int64_t>(Left, static_cast<int64_t>(Piece.size()))));
+        Left -= static_cast<int64_t>(Piece.size());
         Scan.Add(Piece);
         if (InterruptRequested()) {
             Outcome = soInterrupted;
@@ -33,7 +38,10 @@ TTextEncoding DecideEncoding(TContainerReader& Reader, TStreamOutcome& Outcome)
     }
     if (Reader.Failed())
         Outcome = soReadFailed;
-    return Scan.Encoding();
+    const TTextEncoding Encoding = Scan.Encoding();
+    // UTF-8 up to the damage: what follows it may be anything, each malformed byte shown as U+FFFD.
+    const bool Damaged = Trusted > 0 && Trusted < Reader.PlainSize();
+    return Damaged && (Encoding == teUtf8 || Encoding == teUtf8CutAtEnd) ? teUtf8Damaged : Encoding;
 }
 
 } // namespace
@@ -50,12 +58,12 @@ TStreamOutcome StreamPlainBytes(TContainerReader& Reader, std::ostream& Out, con
     return Outcome == soDone && !Out.good() ? soWriteFailed : Outcome;
 }
 
-TStreamOutcome StreamText(TContainerReader& Reader, std::ostream& Out, const TProgressProc& Progress)
+TStreamOutcome StreamText(TContainerReader& Reader, std::ostream& Out, const TProgressProc& Progress, int64_t Trusted)
 {
     Reader.Rewind();
     Reader.SetProgress(nullptr);
     TStreamOutcome Outcome = soDone;
-    const TTextEncoding Encoding = DecideEncoding(Reader, Outcome);
+    const TTextEncoding Encoding = DecideEncoding(Reader, Trusted, Outcome);
     if (Outcome != soDone)
         return Outcome;
 

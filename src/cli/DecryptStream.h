@@ -18,5 +18,7 @@ TStreamOutcome StreamPlainBytes(TContainerReader& Reader, std::ostream& Out, con
 
 // The text of an opened container as UTF-8 with LF line ends, piece by piece into Out. A text whose
 // encoding shows only at its end is read twice: once to decide, once to convert. Progress follows the
-// pass that writes.
-TStreamOutcome StreamText(TContainerReader& Reader, std::ostream& Out, const TProgressProc& Progress);
+// pass that writes. Trusted, when above 0, is how many bytes from the start are known to be intact: only
+// they decide the encoding, so that a damaged end cannot turn UTF-8 text into Windows-1252.
+TStreamOutcome StreamText(TContainerReader& Reader, std::ostream& Out, const TProgressProc& Progress,
+                          int64_t Trusted = 0);

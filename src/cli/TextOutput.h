@@ -17,6 +17,7 @@ enum TTextEncoding {
     teUtf8Bom,      // mark EF BB BF; malformed bytes become U+FFFD
     teUtf8,         // no mark, all well-formed
     teUtf8CutAtEnd, // no mark, well-formed but for a character cut at the end, which becomes U+FFFD
+    teUtf8Damaged,  // no mark, well-formed in its intact part; malformed bytes after it become U+FFFD
     teAnsi,         // no mark, not UTF-8: Windows-1252
     teUtf16LE,      // mark FF FE
     teUtf16BE,      // mark FE FF

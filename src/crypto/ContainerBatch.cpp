@@ -14,6 +14,9 @@ TFileCause DeleteEncryptedSource(const String& SourcePath, const TFileReport& Re
     const TFileStatus Now = GetFileStatus(Source, false);
     if (Now.Kind == fkLink)
         return fcSourceIsLink;
+    // Removing one of several names would leave the text readable under the others.
+    if (Now.LinkCount > 1)
+        return fcSourceHasLinks;
     if (SourceChanged(Now, Report))
         return fcSourceChanged;
     return DeleteFile(Source) ? fcNone : fcDeleteFailed;

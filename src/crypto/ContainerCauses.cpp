@@ -30,6 +30,8 @@ TFileCause OpenFailureCause(const EFOpenError& Error, TFileKind& FoundKind)
         return fcInUse;
     case ENAMETOOLONG:
         return fcNameTooLong;
+    case ELOOP:
+        return fcLinkLoop;
     case ENOSPC:
     case EDQUOT:
         return fcDiskFull;
@@ -52,6 +54,8 @@ TFileCause WriteFailureCause(int ErrorCode)
         return fcNoAccess;
     case ENAMETOOLONG:
         return fcNameTooLong;
+    case ELOOP:
+        return fcLinkLoop;
     default:
         return fcIoError;
     }
@@ -65,6 +69,7 @@ bool RefuseIrregular(const TFileStatus& Found, TFileRole Role, TFileReport& Repo
     if (Found.Kind == fkUnknown) {
         Report.Cause = Found.ErrorCode == EACCES         ? fcNoAccess
                        : Found.ErrorCode == ENAMETOOLONG ? fcNameTooLong
+                       : Found.ErrorCode == ELOOP        ? fcLinkLoop
                                                          : fcIoError;
         return true;
     }

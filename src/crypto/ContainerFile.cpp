@@ -82,7 +82,8 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
         if (!TargetIsLink && TargetFound.Kind == fkRegular)
             OldTarget.emplace(Target, fmOpenRead);
 
-        TAtomicFileWriter Writer(*Final);
+        // Nobody may read the container who could not read the text.
+        TAtomicFileWriter Writer(*Final, true, SourceStream.Status().Permissions & 0777);
         // A link put in the name's place since it was examined is not followed either.
         if (Writer.TargetPath() != *Final) {
             Refuse(Report, fcTargetLink, vykErrException, frTarget);
@@ -118,12 +119,13 @@ void CutToPlainSize(TMemoryStream& Plain, int64_t PlainSize)
     Plain.SetPosition(0);
 }
 
-// The decrypted text loaded into Lines, which take over the stream's memory (and its wiping).
-void LoadPlainText(TMemoryStream& Plain, int64_t PlainSize, TStringList& Lines)
+// The decrypted text loaded into Lines, which take over the stream's memory (and its wiping). Trusted
+// as for TakeFromStream.
+void LoadPlainText(TMemoryStream& Plain, int64_t PlainSize, TStringList& Lines, size_t Trusted = 0)
 {
     CutToPlainSize(Plain, PlainSize);
     TStringList Loaded;
-    TakeFromStream(Plain, Loaded);
+    TakeFromStream(Plain, Loaded, Trusted);
     Lines = std::move(Loaded);
 }
 
@@ -264,12 +266,14 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
 int64_t DecryptContainerToLines(const String& Path, const String& Password, TStringList& Lines,
                                 const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options)
 {
-    const auto Take = [&Lines, &Options](TMemoryStream& Plain, int64_t PlainSize) {
+    const auto Take = [&Lines, &Options, &Report](TMemoryStream& Plain, int64_t PlainSize) {
         CutToPlainSize(Plain, PlainSize);
         if (Options.Shape != nullptr)
             *Options.Shape = ShapeOf(std::string_view(reinterpret_cast<const char*>(Plain.Memory()),
                                                       static_cast<size_t>(Plain.GetSize())));
-        LoadPlainText(Plain, PlainSize, Lines);
+        // Shown despite its fill, the last block may be damaged: the blocks before it decide the encoding.
+        const int64_t Trusted = Report.Cause == fcWrongPassword ? Format1::BytesBeforeLastBlock(PlainSize) : 0;
+        LoadPlainText(Plain, PlainSize, Lines, static_cast<size_t>(Trusted));
     };
     return DecryptContainerFile(Path, Password, Take, Progress, Report, Options);
 }

@@ -36,6 +36,13 @@ constexpr int64_t BodySize(int64_t PlainSize)
     return (PlainSize + 15) / 16 * 16;
 }
 
+// The plain bytes before the block that holds the text's end: all that a damaged last block leaves
+// intact.
+constexpr int64_t BytesBeforeLastBlock(int64_t PlainSize)
+{
+    return PlainSize <= 0 ? 0 : (PlainSize - 1) / 16 * 16;
+}
+
 // The largest body that the block transform takes (its count is a signed 32-bit number), in whole
 // blocks: 2^31 - 16 bytes. Encryption refuses a text beyond it, whose zero-filled body would be a block
 // too long to decrypt, and decryption refuses a body beyond it; the one limit keeps the two in step.

@@ -204,13 +204,13 @@ TUpgradeOutcome UpgradeOpen(const String& Path, const String& Password, TFormat2
     if (const TFileCause Cause = Reader.Open(Path, Password, Report.File, Options.Reading); Cause != fcNone)
         return uoFailed;
     const TFileStatus Before = Reader.Status();
-    if (Before.Links > 1) {
-        Report.Links = Before.Links;
+    if (Before.LinkCount > 1) {
+        Report.Links = static_cast<int64_t>(Before.LinkCount);
         return Fail(Report, fcHardLinked);
     }
     if (!ProofSuffices(Report.File, Options))
         return Fail(Report, fcUnproven);
-    Report.ReadOnly = (Before.Mode & 0222) == 0;
+    Report.ReadOnly = (Before.Permissions & 0222) == 0;
     // Stretched before anything is written, so that a stop during the stretching leaves nothing behind.
     TFormat2Salt Salt{};
     if (!WriteKeys.Usable())

@@ -31,6 +31,9 @@ enum TFileCause {
     fcPasswordNotInCodePage, // the password has characters the key's code page lacks
     fcSourceChanged,         // the text changed while it was encrypted: container written, text kept
     fcSourceIsLink,          // the text is a symbolic link: container written, link not deleted
+    fcSourceHasLinks,        // the text has other hard links: container written, text not deleted
+    fcLinkLoop,              // symbolic links that lead round in a circle (or too many in a row)
+    fcUnknownVersion,        // a second-format container of a version below any that was ever written
     fcDeleteFailed,          // container written, but the text could not be deleted
     fcCollision,             // another file of the same batch already took this container name
     fcTargetLink,            // the container name is a symbolic link that leads to no container (FoundKind: to what)

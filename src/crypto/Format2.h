@@ -37,7 +37,8 @@ struct TFormat2Header
     std::array<uint8_t, Format2::StreamHeaderSize> StreamHeader{};
     std::array<uint8_t, Format2::KeyCheckSize> KeyCheck{};
 
-    // fcNone, fcTooShort, fcBadMagic, fcBadTag, fcUnsupportedVersion, fcHeaderDamaged or fcParamsOutOfRange.
+    // fcNone, fcTooShort, fcBadMagic, fcBadTag, fcUnsupportedVersion, fcUnknownVersion, fcHeaderDamaged or
+    // fcParamsOutOfRange.
     static TFileCause Parse(const uint8_t* Bytes, std::size_t Size, TFormat2Header& Header);
     // The whole header, checksum included, key check as stored in KeyCheck.
     void Store(uint8_t* Bytes) const;

@@ -35,7 +35,7 @@ TFileCause TFormat2Header::Parse(const uint8_t* Bytes, std::size_t Size, TFormat
         return fcTooShort;
     // A later version may lay out its header otherwise: nothing past this byte is read.
     if (Bytes[VersionOffset] != Version)
-        return fcUnsupportedVersion;
+        return Bytes[VersionOffset] > Version ? fcUnsupportedVersion : fcUnknownVersion;
     if (Size < HeaderSize)
         return fcTooShort;
     uint8_t Expected[ChecksumSize];

@@ -52,8 +52,10 @@ public:
     // after the last line adds no empty line. Bytes that are not well-formed in UTF-8 become U+FFFD.
     void LoadFromStream(TStream& Stream);
     // Loads the text of Memory from Start as LoadFromStream does, keeping Memory itself for the lines
-    // where the text needs no conversion instead of holding a second copy.
-    void TakeText(TSecretBytes Memory, size_t Start);
+    // where the text needs no conversion instead of holding a second copy. Trusted, when not 0, is how
+    // many bytes from Start are known to be intact: only they decide the encoding of a text without a
+    // byte-order mark, so that a damaged end cannot turn UTF-8 text into Windows-1252.
+    void TakeText(TSecretBytes Memory, size_t Start, size_t Trusted = 0);
 
     // For a reader that moves the lines elsewhere in order and then drops the list: gives the memory of
     // the lines before Index back to the system as far as whole pages allow. Those lines read as empty
@@ -74,7 +76,7 @@ private:
     void AppendText(std::string_view Bytes);
     void ReplaceText(size_t Begin, size_t End, std::string_view Bytes);
     // Loads Bytes; Own is the memory that holds them when the list may take it over.
-    void LoadText(std::string_view Bytes, TSecretBytes* Own = nullptr);
+    void LoadText(std::string_view Bytes, TSecretBytes* Own, size_t Trusted);
     // The steps of LoadText, after the byte-order mark. UTF-16 text, converted line by line:
     void LoadUtf16Lines(std::string_view Bytes, bool LittleEndian);
     // For bytes: reserves room for the line ends; returns how many bytes the lines hold without them.

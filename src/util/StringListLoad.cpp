@@ -114,24 +114,24 @@ void TStringList::LoadFromStream(TStream& Stream)
         Copy.resize(static_cast<size_t>(Stream.Read(Copy.data(), Left)));
     }
     TStringList Loaded;
-    Loaded.LoadText(Copy);
+    Loaded.LoadText(Copy, nullptr, 0);
     *this = std::move(Loaded);
     WipeScratch(Copy);
 }
 
-void TStringList::TakeText(TSecretBytes Memory, size_t Start)
+void TStringList::TakeText(TSecretBytes Memory, size_t Start, size_t Trusted)
 {
     Start = std::min(Start, Memory.Size());
     const std::string_view Bytes(reinterpret_cast<const char*>(Memory.Data()) + Start, Memory.Size() - Start);
     TStringList Loaded;
-    Loaded.LoadText(Bytes, &Memory);
+    Loaded.LoadText(Bytes, &Memory, Trusted);
     *this = std::move(Loaded);
 }
 
-void TStringList::LoadText(std::string_view Bytes, TSecretBytes* Own)
+void TStringList::LoadText(std::string_view Bytes, TSecretBytes* Own, size_t Trusted)
 {
     bool Clean = false;
-    const TTextEncoding Encoding = DetectTextEncoding(Bytes, Clean);
+    const TTextEncoding Encoding = DetectTextEncoding(Bytes, Clean, Trusted);
     if (Encoding == teUtf16LE || Encoding == teUtf16BE) {
         LoadUtf16Lines(Bytes, Encoding == teUtf16LE);
         return;

@@ -5,7 +5,7 @@
 #include "util/AnsiCodePage.h"
 #include "util/Unicode.h"
 
-TTextShape::TEncoding DetectTextEncoding(std::string_view& Bytes, bool& Clean)
+TTextShape::TEncoding DetectTextEncoding(std::string_view& Bytes, bool& Clean, std::size_t Trusted)
 {
     Clean = false;
     if (Bytes.starts_with("\xEF\xBB\xBF")) {
@@ -26,6 +26,14 @@ TTextShape::TEncoding DetectTextEncoding(std::string_view& Bytes, bool& Clean)
     Clean = IsValidUtf8(Bytes);
     if (Clean)
         return TTextShape::tsUtf8;
+    // A damaged end decides nothing: the intact part is read as the UTF-8 it is, even where it is ASCII,
+    // and each malformed byte after it becomes U+FFFD.
+    if (Trusted > 0 && Trusted < Bytes.size()) {
+        const std::string_view Intact = Bytes.substr(0, Trusted);
+        if (IsValidUtf8(Intact.substr(0, Intact.size() - IncompleteUtf8Tail(Intact))))
+            return TTextShape::tsUtf8;
+        return TTextShape::tsAnsi;
+    }
     // A decryption stopped or cut inside a character still shows the rest as the UTF-8 it is; only the
     // cut character becomes U+FFFD. Text before it must show UTF-8 of its own to count.
     const std::string_view Whole = Bytes.substr(0, Bytes.size() - IncompleteUtf8Tail(Bytes));

@@ -21,8 +21,9 @@ struct TTextShape
 };
 
 // The encoding that the text list reads Bytes in (the rule of TStringList::LoadFromStream), with the
-// byte-order mark cut off Bytes. Clean: the bytes are well-formed where the encoding is UTF-8.
-TTextShape::TEncoding DetectTextEncoding(std::string_view& Bytes, bool& Clean);
+// byte-order mark cut off Bytes. Clean: the bytes are well-formed where the encoding is UTF-8. Without a
+// mark, only the first Trusted bytes decide (0: all of them); the rest may be damaged.
+TTextShape::TEncoding DetectTextEncoding(std::string_view& Bytes, bool& Clean, std::size_t Trusted = 0);
 
 // The shape of a whole text as it was decrypted.
 TTextShape ShapeOf(std::string_view Bytes);

@@ -40,7 +40,8 @@ String ChangeFileExt(const String& Path, const String& Ext);
 std::string ChangeFileExt(const std::string& Path, const std::string& Ext);
 
 // Letter case as the program ignores it wherever it compares names (list lines, registry keys and
-// values, control names): capitals of ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic become small.
+// values, control names): Unicode's simple case folding, one code point for one, so that a folded name
+// keeps its length. A lone surrogate stays as it is.
 char16_t FoldCase(char16_t C);
 String FoldCase(const String& S);
 bool SameTextIgnoringCase(const String& A, const String& B);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QToolTip>
@@ -18,6 +19,8 @@
 #include "app/FileDialogView.h"
 #include "app/FileMessage.h"
 #include "app/MemoFill.h"
+#include "app/PaintedIcons.h"
+#include "app/VYKInput.h"
 
 // What the main window shows and how it is worked with the keyboard: its captions, the find bar, Enter
 // on its buttons, the names it gives to screen readers. Offscreen and again under a window manager.
@@ -265,6 +268,53 @@ TEST_F(TMainViewsTest, MessageBoxesShowEachReasonOnOneLine)
         ShowFileMessage(Main.get(), DecryptionFailed, QStringLiteral("Notizen.vyk"), Reason);
         EXPECT_TRUE(Whole) << Width;
     }
+}
+
+// The program's own icons are drawn at the size and scale asked for, so they stay sharp at a scale of 2;
+// the options' gear stands in where the desktop has no settings icon, instead of a list.
+TEST_F(TMainViewsTest, OwnIconsAreSharpAtEveryScale)
+{
+    const QIcon List = Main->style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    const struct
+    {
+        const char* Name;
+        QIcon Icon;
+    } Cases[] = {
+        {"reveal eye", RevealIcon(Main->palette())},
+        {"settings gear", SettingsIcon(Main->palette())},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        for (const qreal Scale : {1.0, 2.0, 3.0}) {
+            const QPixmap Drawn = Case.Icon.pixmap(QSize(16, 16), Scale);
+            EXPECT_EQ(Drawn.size(), QSize(16, 16) * Scale) << Scale;
+            EXPECT_NE(Drawn.toImage(), QImage(Drawn.size(), Drawn.toImage().format())) << "something is drawn";
+        }
+        EXPECT_NE(Case.Icon.pixmap(QSize(20, 20)).toImage(), List.pixmap(QSize(20, 20)).toImage());
+    }
+    TInputForm Prompt(Main.get());
+    EXPECT_EQ(Prompt.findChild<QToolButton*>(QStringLiteral("Speed1"))->icon().pixmap(QSize(16, 16), 2.0).size(),
+              QSize(32, 32));
+}
+
+// Every box answers with the caption that the prompt and the options use.
+TEST_F(TMainViewsTest, MessageBoxesSayOkAsThePromptDoes)
+{
+    QStringList Captions;
+    Driver->OnMessage = [&](const QString&) {
+        for (const QAbstractButton* Button : OpenMessageBox()->buttons())
+            Captions << Button->text();
+    };
+    ShowFileMessage(Main.get(), DecryptionFailed, QStringLiteral("Notizen.vyk"), QStringLiteral("Grund"));
+    // The second typing of a new password differs; then one that Windows-1252 cannot hold.
+    Dir.WriteFile("a.txt", "Text");
+    Driver->Expect(QStringLiteral("OpenDialog1"), ChooseFiles(ToQString(Dir.Path()), {QStringLiteral("a.txt")}));
+    Driver->Expect(QStringLiteral("InputForm"), TypePassword(QStringLiteral("neu")));
+    Driver->Expect(QStringLiteral("InputForm"), TypePassword(QStringLiteral("anders")));
+    Click("Button1");
+    EncryptBatch({QStringLiteral("a.txt")}, QStringLiteral("\u041A\u043B\u044E\u0447"), false);
+    EXPECT_EQ(Driver->Messages.size(), 3);
+    EXPECT_EQ(Captions, QStringList(3, QStringLiteral("Ok")));
 }
 
 TEST_F(TMainViewsTest, FileDialogShowsGermanSizesAndDatesInColumnsThatFit)

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "StartupSupport.h"
 #include "platform/instance/InstanceLock.h"
@@ -113,10 +115,8 @@ TEST_F(TPlayedFirstInstance, SecondStartWithoutAPathToHandOverOnlyBringsTheWindo
         const char* Name;
         QStringList Arguments;
     };
-    // A path the window would cut to 255 characters could name another file: it is not sent at all.
     const TCase Cases[] = {
         {"no argument", {}},
-        {"256 characters", {QStringLiteral("/") + QString(255, QLatin1Char('n'))}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -156,6 +156,51 @@ TEST_F(TPlayedFirstInstance, SecondStartPassesItsActivationTokenToTheWindow)
         EXPECT_EQ(HandOffs, 1);
     }
     Second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+}
+
+// A path that the window could not take (one it would cut to 255 characters could name another file, one
+// that is not UTF-8 would reach it as another name) is not sent; the second start says why and fails.
+TEST_F(TPlayedFirstInstance, SecondStartSaysWhyItCannotHandItsPathOver)
+{
+    const struct
+    {
+        const char* Name;
+        std::string Argument;
+        const char* Said;
+    } Cases[] = {
+        {"256 characters", "/" + std::string(255, 'n'), "longer than 255 characters"},
+        {"256 characters once completed", std::string(250, 'n') + ".vyk", "longer than 255 characters"},
+        {"not UTF-8",
+         "/tmp/Gr\xFC\xDF"
+         "e.vyk",
+         "not valid UTF-8"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ShowRequests = HandOffs = 0;
+        int Errors[2];
+        ASSERT_EQ(::pipe(Errors), 0);
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            ::dup2(Errors[1], STDERR_FILENO);
+            ::execl(KELBRAXO_PROGRAM, "kelbraxo", Case.Argument.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(Errors[1]);
+        int Status = 0;
+        EXPECT_TRUE(ProcessUntil([&] { return ::waitpid(Child, &Status, WNOHANG) == Child; }));
+        std::string Said;
+        char Buffer[512];
+        for (ssize_t Got; (Got = ::read(Errors[0], Buffer, sizeof Buffer)) > 0;)
+            Said.append(Buffer, static_cast<size_t>(Got));
+        ::close(Errors[0]);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 1) << Status;
+        EXPECT_NE(Said.find(Case.Said), std::string::npos) << Said;
+        EXPECT_NE(Said.find("the file was not opened"), std::string::npos) << Said;
+        EXPECT_EQ(ShowRequests, 1) << "the window still comes forward";
+        EXPECT_EQ(HandOffs, 0);
+    }
 }
 
 // As every command does: the answer on standard output and status 0, with no window and no word to the
@@ -322,6 +367,9 @@ TEST_F(TTwoPrograms, DamagedSettingsKeepTheirDefaultsAndAreRepairedAtExit)
          "\"DeleteAfterEncrypt\"=dword:00000001"},
         {"option on survives", "[Options]\n\"DeleteAfterEncrypt\"=dword:00000001\n",
          "\"DeleteAfterEncrypt\"=dword:00000001"},
+        {"a damaged option leaves the other as it was",
+         "[Options]\n\"DeleteAfterEncrypt\"=\"yes\"\n\"UseSecondFormat\"=dword:00000001\n",
+         "\"UseSecondFormat\"=dword:00000001"},
         {"negative placement flags", "\"WinFlags\"=dword:ffffffff\n", "\"WinFlags\"=dword:00000000"},
         {"placement of the wrong type", "\"WinShowCmd\"=\"normal\"\n", "\"WinShowCmd\"=dword:00000001"},
     };

@@ -226,9 +226,14 @@ TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
     // The password is stretched aside: the window answers meanwhile, its bar busy. Opened again under
     // the same password, the stretched key is reused.
     bool SawBusy = false;
+    bool BusyWithoutWords = false;
     QTimer Watch;
-    QObject::connect(&Watch, &QTimer::timeout,
-                     [&] { SawBusy = SawBusy || Control<QProgressBar>("ProgressBar2")->maximum() == 0; });
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+        const bool Busy = Control<QProgressBar>("ProgressBar2")->maximum() == 0;
+        SawBusy = SawBusy || Busy;
+        BusyWithoutWords = BusyWithoutWords || (Busy && Control<QLabel>("StatusLabel2")->text() !=
+                                                            QStringLiteral("Passwort wird verarbeitet…"));
+    });
     Watch.start(1);
     for (const bool Stretched : {true, false}) {
         SawBusy = false;
@@ -236,6 +241,8 @@ TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
         EXPECT_EQ(Memo2(), QStringLiteral("Zeile eins\nZeile zwei"));
         EXPECT_TRUE(Driver->Messages.isEmpty());
         EXPECT_EQ(SawBusy, Stretched);
+        EXPECT_FALSE(BusyWithoutWords) << "the busy bar has its words beside it";
+        EXPECT_TRUE(Control<QLabel>("StatusLabel2")->text().isEmpty()) << "and they go with it";
         EXPECT_NE(Control<QProgressBar>("ProgressBar2")->maximum(), 0);
     }
     Watch.stop();
@@ -317,6 +324,15 @@ TEST_F(TMainFormRunTest, ADecryptionStoppedShowsTheTextSoFar)
     EXPECT_LT(Memo2().size(), static_cast<qsizetype>(Text.size() / 2)) << "only the text so far";
     EXPECT_TRUE(Driver->Messages.isEmpty()) << "a stop asked for is no failure";
     EXPECT_EQ(Button("Button2"), QStringLiteral("VYK-Datei laden und entschlüsseln"));
+    EXPECT_EQ(Control<QLabel>("StatusLabel2")->text(),
+              QStringLiteral("Entschlüsselung abgebrochen: Der Text ist unvollständig."));
+
+    // The next decryption that runs to its end takes the words away; what stays is the format's note.
+    MakeContainer(Dir, "klein", "ganz", u"pw");
+    DecryptPicked(QStringLiteral("klein.vyk"), QStringLiteral("pw"));
+    EXPECT_EQ(Memo2(), QStringLiteral("ganz"));
+    EXPECT_EQ(Control<QLabel>("StatusLabel2")->text(),
+              QStringLiteral("Altes Format: Änderungen an der Datei werden nicht erkannt."));
 }
 
 TEST_F(TMainFormRunTest, ACutContainerShowsItsTextAndSaysSo)

@@ -14,6 +14,7 @@
 #include "app/VYKVariables.h"
 #include "formmanager/FormManager.h"
 #include "platform/registry/Registry.h"
+#include "util/Unicode.h"
 
 namespace {
 
@@ -252,8 +253,9 @@ TEST_F(TOptionsTest, FormatCheckBoxIsTakenOverOnlyWhenConfirmed)
             EXPECT_FALSE(CheckBox->isChecked());
             QTest::mouseClick(CheckBox, Qt::LeftButton, {}, QPoint(5, CheckBox->height() / 2));
             EXPECT_TRUE(CheckBox->isChecked());
-            QTest::mouseClick(Dialog->findChild<QPushButton*>(Confirm ? QStringLiteral("Button1") : QStringLiteral("Button2")),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                Dialog->findChild<QPushButton*>(Confirm ? QStringLiteral("Button1") : QStringLiteral("Button2")),
+                Qt::LeftButton);
         });
         QTest::mouseClick(Main.findChild<QToolButton*>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
         EXPECT_TRUE(Driver.AllStepsTaken());
@@ -286,6 +288,36 @@ TEST_F(TOptionsTest, WrongTypedOptionRaisesToTheCaller)
     }
     EXPECT_THROW(ReadOptions(Main.FormManager1), ERegistryException);
     EXPECT_FALSE(DeleteAfterEncrypt);
+}
+
+// A damaged option falls back alone: the other is still read, so that nothing is switched off unseen.
+TEST_F(TOptionsTest, AWrongTypedOptionTakesNoOtherWithIt)
+{
+    const struct
+    {
+        const char* Damaged;
+        const char* Intact;
+        bool* IntactValue;
+        bool* DamagedValue;
+    } Cases[] = {
+        {"DeleteAfterEncrypt", "UseSecondFormat", &UseSecondFormat, &DeleteAfterEncrypt},
+        {"UseSecondFormat", "DeleteAfterEncrypt", &DeleteAfterEncrypt, &UseSecondFormat},
+    };
+    TMainForm Main;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Damaged);
+        DeleteAfterEncrypt = false;
+        UseSecondFormat = false;
+        {
+            TRegistry Registry(KEY_WRITE);
+            ASSERT_TRUE(Registry.OpenKey(ApplicationKey + u"\\Options", true));
+            Registry.WriteString(Utf8ToString(Case.Damaged), u"ja");
+            Registry.WriteInteger(Utf8ToString(Case.Intact), 1);
+        }
+        EXPECT_THROW(ReadOptions(Main.FormManager1), ERegistryException);
+        EXPECT_TRUE(*Case.IntactValue);
+        EXPECT_FALSE(*Case.DamagedValue) << "keeps its value from before";
+    }
 }
 
 } // namespace

@@ -231,6 +231,17 @@ TEST_F(CliSafety, NoTextOrContainerIsLost)
          1,
          "symbolic link",
          {{"link.vyk", "where the text is\n"}}},
+        {"a text with another hard link is encrypted, not deleted",
+         [](const TTempDir& Dir) {
+             const fs::path Text = Dir.WriteFile("a.txt", "also elsewhere\n");
+             fs::create_hard_link(Text, Dir / "other-name.txt");
+             return std::vector<std::string>{Text.string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "a.txt: container written, but the text file has other hard links",
+         {{"a.vyk", "also elsewhere\n"}}},
         {"a text whose container name is 255 bytes long",
          [](const TTempDir& Dir) {
              return std::vector<std::string>{Dir.WriteFile(std::string(251, 'n') + ".txt", "long\n").string()};
@@ -316,6 +327,27 @@ TEST_F(CliSafety, SpecialFilesAreRefusedAtOnce)
          false,
          1,
          "is a device, not a regular file",
+         {}},
+        {"a text whose links go round in a circle",
+         [](const TTempDir& Dir) {
+             fs::create_symlink("b.txt", Dir / "a.txt");
+             fs::create_symlink("a.txt", Dir / "b.txt");
+             return std::vector<std::string>{(Dir / "a.txt").string()};
+         },
+         "encrypt",
+         true,
+         1,
+         "a.txt: symbolic links that lead round in a circle",
+         {}},
+        {"a container whose link leads to itself",
+         [](const TTempDir& Dir) {
+             fs::create_symlink("l.vyk", Dir / "l.vyk");
+             return std::vector<std::string>{(Dir / "l.vyk").string()};
+         },
+         "decrypt",
+         false,
+         1,
+         "l.vyk: symbolic links that lead round in a circle",
          {}},
     });
     struct stat Info

@@ -211,6 +211,24 @@ TEST_F(CliStream, ADamagedLastBlockIsWrittenOnlyWhenAsked)
     EXPECT_EQ(Result.Out, std::string(95, 'x') + "\nend\n");
 }
 
+// Written anyway, a text keeps the encoding of its intact blocks: the damaged last one decides nothing.
+TEST_F(CliStream, ADamagedLastBlockLeavesTheUmlautsBeforeItIntact)
+{
+    std::string Intact = "Gr\xC3\xBC\xC3\x9F"
+                         "e aus K\xC3\xB6ln";
+    Intact.resize(32, '.');
+    const fs::path File = Container("u", Intact + "letzter Block");
+    std::string Bytes = ReadFileBytes(File);
+    Bytes[Bytes.size() - 1] ^= 0x01;
+    Dir.WriteFile("u.vyk", Bytes);
+
+    const TCliRun Result = Run({"decrypt", "--password-stdin", "--ignore-fill-check", File.string()});
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_EQ(Result.Out.substr(0, Intact.size()), Intact);
+    EXPECT_NE(Result.Out.find("\xEF\xBF\xBD", Intact.size()), std::string::npos)
+        << "the damaged block shows as U+FFFD, not as Windows-1252";
+}
+
 // A 256 MiB container (one line of NUL bytes, well-formed UTF-8, so that text needs its two passes)
 // decrypted under an address-space limit that a buffer for the whole text would exceed.
 TEST_F(CliStream, MemoryDoesNotGrowWithTheContainer)

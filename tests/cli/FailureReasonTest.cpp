@@ -50,6 +50,9 @@ TEST(FailureReason, EachCauseHasItsOwnWords)
         {ccEncrypt, ReportOf(fcTargetLink, frTarget, fkFifo), "a.vyk is a symbolic link to a FIFO"},
         {ccDecrypt, ReportOf(fcNoMemory), "not enough memory"},
         {ccEncrypt, ReportOf(fcNoMemory), "not enough memory"},
+        {ccEncrypt, ReportOf(fcLinkLoop), "symbolic links that lead round in a circle"},
+        {ccDecrypt, ReportOf(fcUnsupportedVersion), "newer format version"},
+        {ccDecrypt, ReportOf(fcUnknownVersion), "damaged container (a format version that no program ever wrote)"},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Words);
@@ -61,8 +64,8 @@ TEST(FailureReason, EachCauseHasItsOwnWords)
 // Every cause up to the enumeration's count, so that a new one without its words fails here.
 TEST(FailureReason, EveryCauseHasDistinctWords)
 {
-    for (const TCliCommand Command : {ccEncrypt, ccDecrypt}) {
-        SCOPED_TRACE(Command == ccEncrypt ? "encrypt" : "decrypt");
+    for (const TCliCommand Command : {ccEncrypt, ccDecrypt, ccUpgrade}) {
+        SCOPED_TRACE(Command == ccEncrypt ? "encrypt" : Command == ccDecrypt ? "decrypt" : "upgrade");
         std::set<std::string> Distinct;
         for (int Cause = fcNotFound; Cause < fcCauseCount; ++Cause) {
             const std::string Reason = FailureReason(Command, ReportOf(static_cast<TFileCause>(Cause)), "a.vyk");
@@ -70,6 +73,18 @@ TEST(FailureReason, EveryCauseHasDistinctWords)
             Distinct.insert(Reason);
         }
         EXPECT_EQ(Distinct.size(), static_cast<size_t>(fcCauseCount - fcNotFound));
+    }
+}
+
+// An upgrade replaces a container and has no text file to keep; what can stop its writing says so.
+TEST(FailureReason, AnUpgradeSpeaksOfNoTextFile)
+{
+    for (const TFileCause Cause :
+         {fcDiskFull, fcNoMemory, fcIoError, fcNoAccess, fcInUse, fcNameTooLong, fcTooLarge, fcEmpty, fcLinkLoop}) {
+        SCOPED_TRACE(Cause);
+        const std::string Reason = FailureReason(ccUpgrade, ReportOf(Cause, frTarget), "a.vyk");
+        EXPECT_NE(Reason, "failed");
+        EXPECT_EQ(Reason.find("text file"), std::string::npos) << Reason;
     }
 }
 

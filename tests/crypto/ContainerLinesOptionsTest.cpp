@@ -186,3 +186,42 @@ TEST(ContainerLinesOptions, AStoppedDecryptionsTextCanBeDropped)
     EXPECT_EQ(Asked, 0);
     EXPECT_EQ(Lines.Count(), 1);
 }
+
+// A text shown despite its fill is read in the encoding that its intact blocks show: the damaged last
+// block must not turn the umlauts before it into Windows-1252 pairs.
+TEST(ContainerLinesOptions, TheIntactBlocksDecideTheEncodingOfARescuedText)
+{
+    const struct
+    {
+        const char* Name;
+        std::string Intact; // padded to the first two blocks
+        String Shown;
+    } Cases[] = {
+        {"UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e aus K\xC3\xB6ln",
+         u"Gr\u00FC\u00DFe aus K\u00F6ln"},
+        {"Windows-1252",
+         "Gr\xFC\xDF"
+         "e aus K\xF6ln",
+         u"Gr\u00FC\u00DFe aus K\u00F6ln"},
+        {"ASCII", "Gruesse aus Koeln", u"Gruesse aus Koeln"},
+    };
+    TTempDir Dir;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::string Intact = Case.Intact;
+        Intact.resize(32, '.');
+        const fs::path Path = MakeContainer(Dir, Intact + "letzter Block", u"right");
+        FlipLastBit(Path);
+        TStringList Lines;
+        TFileReport Report;
+        TLinesOptions Options;
+        Options.DespiteWrongFill = true;
+        EXPECT_GT(DecryptContainerToLines(S(Path), u"right", Lines, nullptr, Report, Options), 0);
+        EXPECT_EQ(Report.Cause, fcWrongPassword);
+        ASSERT_EQ(Lines.Count(), 1);
+        const String Expected = Case.Shown + String(32 - Case.Intact.size(), u'.');
+        EXPECT_EQ(Lines[0].substr(0, Expected.size()), Expected);
+    }
+}

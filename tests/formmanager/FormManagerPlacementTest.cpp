@@ -327,6 +327,30 @@ TEST_F(FormManagerPlacement, RestoredWindowFitsTheScreen)
     }
 }
 
+// Applied to a window already shown, whose frame is known, a maximised or minimised placement at the ends
+// of the coordinate range is still fitted to the screen (and computed without overflow).
+TEST_F(FormManagerPlacement, ShownWindowTakesAPlacementAtTheCoordinateLimits)
+{
+    const QRect Area = QApplication::primaryScreen()->availableGeometry();
+    for (const int32_t ShowCmd : {2, 3}) {
+        SCOPED_TRACE(ShowCmd);
+        TTempHive CaseHive;
+        Store(AppKey, {{u"WinShowCmd", ShowCmd},
+                       {u"WinNormPosLeft", INT32_MIN},
+                       {u"WinNormPosTop", INT32_MIN},
+                       {u"WinNormPosRight", INT32_MIN + 300},
+                       {u"WinNormPosBottom", INT32_MIN + 200}});
+        QWidget Window;
+        DesignedWindow(Window);
+        ShowAndWait(Window);
+        TFormManager::ReadPlacement(&Window);
+        Settle();
+        Window.showNormal();
+        const auto Fits = [&] { return Window.windowState() == Qt::WindowNoState && Area.contains(FrameOf(Window)); };
+        EXPECT_TRUE(WaitUntil(Fits));
+    }
+}
+
 // A window that cannot shrink to the screen keeps its minimum size, its top-left corner on the screen.
 TEST_F(FormManagerPlacement, WindowLargerThanTheScreenKeepsItsMinimumSize)
 {

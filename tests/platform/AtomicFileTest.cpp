@@ -2,10 +2,11 @@
 #include <map>
 #include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "TempDir.h"
@@ -129,4 +130,25 @@ TEST(AtomicFile, TemporaryNamesTellTheirProcess)
         SCOPED_TRACE(Other);
         EXPECT_FALSE(TemporaryOwner(Other).has_value());
     }
+}
+
+// Both ways of writing keep within the limit from the start, so that nobody outside it can open the file
+// while it is written; the mode it ends with is checked too.
+TEST(AtomicFile, TheFileStaysWithinItsModeLimit)
+{
+    const mode_t Before = ::umask(022);
+    for (const bool AllowUnnamed : {true, false}) {
+        SCOPED_TRACE(AllowUnnamed ? "unnamed" : "temporary name");
+        TTempDir Dir;
+        TAtomicFileWriter Writer(Dir / "a.vyk", AllowUnnamed, 0640);
+        EXPECT_EQ(Writer.Stream().Status().Permissions, 0640u);
+        Writer.Stream().WriteBuffer("new", 3);
+        struct stat Info
+        {
+        };
+        EXPECT_TRUE(Writer.Commit());
+        ASSERT_EQ(::stat((Dir / "a.vyk").c_str(), &Info), 0);
+        EXPECT_EQ(Info.st_mode & 07777, 0640u);
+    }
+    ::umask(Before);
 }

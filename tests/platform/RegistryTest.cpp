@@ -128,6 +128,24 @@ TEST(Registry, ValueNamesIgnoreCase)
     EXPECT_NE(ReadFileBytes(Hive.UserHiveFile()).find("\"DeleteAfterEncrypt\"=dword:00000000"), std::string::npos);
 }
 
+// Case is ignored as Unicode folds it, in every script, and letters that only look alike stay apart.
+TEST(Registry, NamesOfAnyScriptIgnoreCaseAsUnicodeFoldsIt)
+{
+    TTempHive Hive;
+    WriteValue([](TRegistry& R) {
+        R.WriteInteger(u"\u0490\u0440\u0443\u043F\u0430", 1); // Ґрупа
+        R.WriteInteger(u"\u038Fra", 2);
+        R.WriteInteger(u"\u0178", 3);
+        R.WriteInteger(u"\u0179", 4);
+    });
+    TRegistry Registry(KEY_READ);
+    ASSERT_TRUE(Registry.OpenKey(AppKey, false));
+    EXPECT_EQ(Registry.ReadInteger(u"\u0491\u0420\u0423\u041F\u0410"), 1);
+    EXPECT_EQ(Registry.ReadInteger(u"\u03CERA"), 2);
+    EXPECT_EQ(Registry.ReadInteger(u"\u00FF"), 3);
+    EXPECT_EQ(Registry.ReadInteger(u"\u017A"), 4);
+}
+
 TEST(Registry, AnyCharactersInNamesAndTextReadBackExactly)
 {
     TTempHive Hive;

@@ -216,3 +216,35 @@ TEST(StringList, ReleasingTheLinesBeforeOneKeepsThatLineAndTheRest)
         EXPECT_EQ(Lines[19999], u"Zeile 19999 über");
     }
 }
+
+namespace {
+
+// Only the intact bytes decide the encoding of a text whose end is damaged; the damage shows as U+FFFD.
+TEST(StringList, TheIntactPartDecidesTheEncoding)
+{
+    const struct
+    {
+        const char* Name;
+        std::string Bytes;
+        size_t Trusted;
+        String Shown;
+    } Cases[] = {
+        {"UTF-8 before garbage", "K\xC3\xB6ln\xFF\xC3", 5, u"K\u00F6ln\uFFFD\uFFFD"},
+        {"a character cut by the damage", "aa\xC3\xFF", 3, u"aa\uFFFD\uFFFD"},
+        {"ASCII before garbage", "Koeln\xFF", 5, u"Koeln\uFFFD"},
+        {"Windows-1252 before garbage", "K\xF6ln\xC3", 4, u"K\u00F6ln\u00C3"},
+        {"all trusted", "K\xF6ln", 0, u"K\u00F6ln"},
+        {"no damage", "K\xC3\xB6ln", 2, u"K\u00F6ln"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSecretBytes Memory(Case.Bytes.size());
+        std::copy(Case.Bytes.begin(), Case.Bytes.end(), Memory.Data());
+        TStringList Lines;
+        Lines.TakeText(std::move(Memory), 0, Case.Trusted);
+        ASSERT_EQ(Lines.Count(), 1);
+        EXPECT_EQ(Lines[0], Case.Shown);
+    }
+}
+
+} // namespace

@@ -237,9 +237,10 @@ bool SetWindowPlacement(QWidget* Window, const WINDOWPLACEMENT& Placement)
         // As GetWindowPlacement gives it: the frame's position in the normal state, else the content area.
         const QMargins Margins = FrameMargins(Window);
         const bool FramePosition = State == Qt::WindowNoState;
-        const TSpan Frame{FramePosition ? R.left : R.left - Margins.left(),
-                          FramePosition ? R.top : R.top - Margins.top(), Width + Margins.left() + Margins.right(),
-                          Height + Margins.top() + Margins.bottom()};
+        // In 64 bits: a stored position may lie at the very end of the 32-bit range.
+        const TSpan Frame{FramePosition ? R.left : int64_t(R.left) - Margins.left(),
+                          FramePosition ? R.top : int64_t(R.top) - Margins.top(),
+                          Width + Margins.left() + Margins.right(), Height + Margins.top() + Margins.bottom()};
         const QRect Fitted = FitFrame(Frame, Margins, SmallestSize(Window));
         if (FramePosition) {
             Window->resize(Fitted.size());

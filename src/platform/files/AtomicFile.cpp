@@ -71,26 +71,28 @@ template <typename TCreate> void CreateWithTemporaryName(const std::filesystem::
 
 } // namespace
 
-TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& Target, bool AllowUnnamed)
+TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& Target, bool AllowUnnamed, unsigned ModeLimit)
     : FTarget(ResolveTarget(Target))
 {
     if (!NameFits(FTarget))
         throw EFOpenError("name too long: " + FTarget.string(), ENAMETOOLONG);
     RemoveStaleTemporaries(FTarget.parent_path());
+    // Created within the limit, so that no other user can open it before the content is written.
+    const unsigned CreateMode = 0666 & ModeLimit;
     if (AllowUnnamed)
-        FStream = TFileStream::CreateUnnamed(FTarget.parent_path());
+        FStream = TFileStream::CreateUnnamed(FTarget.parent_path(), CreateMode);
     if (!FStream)
-        CreateWithTemporaryName(FTarget, [this](const std::filesystem::path& Name) {
-            FStream = std::make_unique<TFileStream>(Name, fmCreateNew);
+        CreateWithTemporaryName(FTarget, [this, CreateMode](const std::filesystem::path& Name) {
+            FStream = std::make_unique<TFileStream>(Name, fmCreateNew, true, false, CreateMode);
             FTemporary = Name;
         });
     FStream->SetWriteBehind(true);
-    // A replaced file keeps its permissions.
+    // A replaced file keeps its permissions, as far as the limit allows.
     struct stat Info
     {
     };
     if (::stat(FTarget.c_str(), &Info) == 0 && S_ISREG(Info.st_mode))
-        FStream->SetMode(Info.st_mode & 07777);
+        FStream->SetMode(Info.st_mode & 07777 & ModeLimit);
 }
 
 TAtomicFileWriter::~TAtomicFileWriter()

@@ -17,8 +17,11 @@ class TAtomicFileWriter
 {
 public:
     // Creates the file; raises EFOpenError when it cannot. AllowUnnamed false takes the temporary name
-    // even where an unnamed file could be made, as on file systems without them.
-    explicit TAtomicFileWriter(const std::filesystem::path& Target, bool AllowUnnamed = true);
+    // even where an unnamed file could be made, as on file systems without them. The file never has a
+    // permission bit that ModeLimit lacks: a new one gets 0666 less the umask, a replacement the mode of
+    // the file it replaces, both within ModeLimit from the moment it is created.
+    explicit TAtomicFileWriter(const std::filesystem::path& Target, bool AllowUnnamed = true,
+                               unsigned ModeLimit = 07777);
     ~TAtomicFileWriter();
     TAtomicFileWriter(const TAtomicFileWriter&) = delete;
     TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;

@@ -38,10 +38,12 @@ constexpr int64_t WriteBehindChunk = 8 * 1024 * 1024;
 
 } // namespace
 
-TFileStream::TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive, bool AnyKind)
+TFileStream::TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive, bool AnyKind,
+                         unsigned CreateMode)
 {
     // Non-blocking, so that a FIFO or device is examined instead of waited on.
-    FHandle = TFileDescriptor(::open(Path.c_str(), OpenFlags(Mode) | O_CLOEXEC | O_NONBLOCK, 0666));
+    FHandle = TFileDescriptor(
+        ::open(Path.c_str(), OpenFlags(Mode) | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(CreateMode)));
     if (!FHandle.Valid())
         RaiseOpenError(Path, errno);
     const auto Fail = [&](int ErrorCode) {
@@ -71,10 +73,10 @@ TFileStream::TFileStream(int Handle, bool Writable)
 {
 }
 
-std::unique_ptr<TFileStream> TFileStream::CreateUnnamed(const std::filesystem::path& Folder)
+std::unique_ptr<TFileStream> TFileStream::CreateUnnamed(const std::filesystem::path& Folder, unsigned CreateMode)
 {
     const std::filesystem::path Where = Folder.empty() ? std::filesystem::path(".") : Folder;
-    const int Handle = ::open(Where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    const int Handle = ::open(Where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, static_cast<mode_t>(CreateMode));
     if (Handle < 0) {
         // Kernels and file systems without unnamed files answer with one of these.
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)

@@ -49,11 +49,13 @@ enum TFileOpenMode {
 class TFileStream final : public TStream
 {
 public:
-    TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive = true, bool AnyKind = false);
+    // A file that is created gets CreateMode less the process's umask.
+    TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, bool Exclusive = true, bool AnyKind = false,
+                unsigned CreateMode = 0666);
     ~TFileStream() override;
     // A new file without a name in Folder, for writing a file that must not be seen before it is whole;
     // nullptr when the file system cannot create such a file. Raises EFOpenError on other failures.
-    static std::unique_ptr<TFileStream> CreateUnnamed(const std::filesystem::path& Folder);
+    static std::unique_ptr<TFileStream> CreateUnnamed(const std::filesystem::path& Folder, unsigned CreateMode = 0666);
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 

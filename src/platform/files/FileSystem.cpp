@@ -97,9 +97,9 @@ TFileStatus FileStatusOf(const struct stat& Info)
     Status.Kind = FileKindOf(Info.st_mode);
     Status.Identity = {static_cast<uint64_t>(Info.st_dev), static_cast<uint64_t>(Info.st_ino)};
     Status.Size = Info.st_size;
-    Status.Links = static_cast<int64_t>(Info.st_nlink);
-    Status.Mode = static_cast<uint32_t>(Info.st_mode & 07777);
     Status.Modified = static_cast<int64_t>(Info.st_mtim.tv_sec) * 1000000000 + Info.st_mtim.tv_nsec;
+    Status.Permissions = static_cast<unsigned>(Info.st_mode) & 07777;
+    Status.LinkCount = static_cast<uint64_t>(Info.st_nlink);
     return Status;
 }
 

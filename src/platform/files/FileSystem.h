@@ -51,9 +51,9 @@ struct TFileStatus
     int ErrorCode = 0; // why the path could not be examined
     TFileIdentity Identity;
     int64_t Size = 0;
-    int64_t Modified = 0; // nanoseconds since the epoch
-    int64_t Links = 0;    // names of the file (hard links)
-    uint32_t Mode = 0;    // permission bits
+    int64_t Modified = 0;     // nanoseconds since the epoch
+    unsigned Permissions = 0; // the mode's permission bits (07777)
+    uint64_t LinkCount = 0;   // names of the file (hard links)
 };
 
 // Examines Path without opening it, so that nothing blocks on a FIFO or device.

@@ -72,10 +72,10 @@ void TMemoryStream::Extend(int64_t NewSize, int64_t ZerosEnd)
         std::memset(FData.Data() + OldSize, 0, static_cast<size_t>(ZerosEnd - OldSize));
 }
 
-void TakeFromStream(TMemoryStream& Stream, TStringList& Lines)
+void TakeFromStream(TMemoryStream& Stream, TStringList& Lines, size_t Trusted)
 {
     const int64_t Position = Stream.GetPosition();
     const int64_t Size = Stream.GetSize();
     const auto Start = static_cast<size_t>(std::clamp<int64_t>(Position, 0, Size));
-    Lines.TakeText(Stream.ReleaseMemory(), Start);
+    Lines.TakeText(Stream.ReleaseMemory(), Start, Trusted);
 }

@@ -80,4 +80,5 @@ private:
 
 // Loads Lines from Stream's position as TStringList::LoadFromStream does, but hands the stream's memory
 // to the lines instead of copying it, so that a decrypted text is never held twice; Stream is left empty.
-void TakeFromStream(TMemoryStream& Stream, TStringList& Lines);
+// Trusted as for TStringList::TakeText.
+void TakeFromStream(TMemoryStream& Stream, TStringList& Lines, size_t Trusted = 0);

@@ -91,7 +91,8 @@ bool MoveAside(const fs::path& Path)
 bool ReplaceFile(const fs::path& Path, const std::string& Bytes)
 {
     try {
-        TAtomicFileWriter Writer(Path);
+        // Private from the moment it is created, not only once it has its mode.
+        TAtomicFileWriter Writer(Path, true, 0600);
         Writer.Stream().SetMode(0600);
         Writer.Stream().WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
         return Writer.Commit();
