@@ -14,9 +14,12 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
 Kelbraxo protects plain-text notes with a password. Pick text files and each
 one is encrypted into a .vyk container beside it, optionally deleting the text
 file once its container is safely written; open a container and its text is
-decrypted in memory and shown read-only, never written to disk. The desktop
-program runs as one window that .vyk files open into; kelbraxo-cli does the
-same from scripts and terminals.
+decrypted in memory and shown, never written to disk. A shown note can be
+edited and saved back encrypted, and a new note written, without a plain copy
+on disk; the window locks itself when left alone and clears what it put in the
+clipboard. The desktop program runs as one window per session that .vyk files
+open into; kelbraxo-cli does the same from scripts and terminals, including
+notes from standard input.
 
 Two container formats are written. The original one, the default that every
 version reads, is weak: AES-128 in ECB mode, keyed with the first 16 bytes of

@@ -30,7 +30,10 @@ void ReleaseMemoryPages(void* Data, size_t Size)
 
 void LockSecretMemory(void* Data, size_t Size)
 {
-    if (Data == nullptr || Size == 0)
+    // Locking faults every page in at once, which costs time for buffers of hundreds of megabytes that
+    // no ordinary limit would let be locked anyway; passwords, keys and notes are far smaller.
+    constexpr size_t MostLocked = size_t{64} << 20;
+    if (Data == nullptr || Size == 0 || Size > MostLocked)
         return;
     (void)::mlock(Data, Size);
 #ifdef MADV_DONTDUMP
@@ -45,6 +48,6 @@ void LockSecretMemory(void* Data, size_t Size)
 
 void UnlockSecretMemory(void* Data, size_t Size)
 {
-    if (Data != nullptr && Size != 0)
+    if (Data != nullptr && Size != 0 && Size <= (size_t{64} << 20))
         (void)::munlock(Data, Size);
 }

@@ -11,8 +11,8 @@ void AdviseLargeMemory(void* Data, size_t Size);
 void ReleaseMemoryPages(void* Data, size_t Size);
 
 // Keeps the pages of a buffer that holds secrets out of swap and out of core dumps, where the system
-// allows it (the lock counts against RLIMIT_MEMLOCK); where it does not, nothing changes and nothing
-// fails. Pages that other buffers share are locked as a whole.
+// allows it (the lock counts against RLIMIT_MEMLOCK) and the buffer is at most 64 MiB; where not,
+// nothing changes and nothing fails. Pages that other buffers share are locked as a whole.
 void LockSecretMemory(void* Data, size_t Size);
 // Lets the pages go again before the buffer is freed.
 void UnlockSecretMemory(void* Data, size_t Size);
