@@ -11,6 +11,7 @@
 #include <QTest>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,13 +27,13 @@
 
 namespace {
 
-// The text once per size, read as the program reads a decrypted one.
+// The text, read as the program reads a decrypted one; its file goes again at once.
 TStringList GermanLines(int64_t Bytes, const char* LastLine)
 {
     const std::filesystem::path Path =
-        std::filesystem::temp_directory_path() / ("kelbraxo-bench-find-" + std::to_string(Bytes) + ".txt");
-    if (!std::filesystem::exists(Path) || static_cast<int64_t>(std::filesystem::file_size(Path)) != Bytes)
-        BenchTexts::WriteGermanText(Path, Bytes);
+        std::filesystem::temp_directory_path() /
+        ("kelbraxo-bench-find-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".txt");
+    BenchTexts::WriteGermanText(Path, Bytes);
     TMemoryStream Plain;
     {
         TFileStream File(Path, fmOpenRead);
@@ -41,6 +42,7 @@ TStringList GermanLines(int64_t Bytes, const char* LastLine)
         File.ReadBuffer(Plain.Memory(), File.GetSize());
         Plain.SetPosition(File.GetSize());
     }
+    std::filesystem::remove(Path);
     Plain.WriteBuffer(LastLine, static_cast<int64_t>(std::strlen(LastLine)));
     Plain.SetPosition(0);
     TStringList Lines;
