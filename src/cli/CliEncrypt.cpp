@@ -7,8 +7,8 @@
 #include "cli/FailureReason.h"
 #include "cli/StoppableStretch.h"
 #include "crypto/Container.h"
-#include "crypto/ContainerFormat.h"
 #include "crypto/ContainerCauses.h"
+#include "crypto/ContainerFormat.h"
 #include "crypto/ContainerSave.h"
 #include "crypto/Format2File.h"
 #include "platform/files/FileSystem.h"
@@ -130,8 +130,7 @@ std::string OutputTaken(const std::string& Output)
 }
 
 // Encrypts standard input into the container Output, which gets its name only when complete.
-bool EncryptStandardInput(const std::string& Output, const String& Password, TFormat2Keys* Keys2,
-                          const TCliOutput& Out)
+bool EncryptStandardInput(const std::string& Output, const String& Password, TFormat2Keys* Keys2, const TCliOutput& Out)
 {
     TSecretBytes Text;
     if (!ReadAllOfStandardInput(Text)) {

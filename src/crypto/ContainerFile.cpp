@@ -269,8 +269,8 @@ int64_t DecryptContainerToLines(const String& Path, const String& Password, TStr
     const auto Take = [&Lines, &Options, &Report](TMemoryStream& Plain, int64_t PlainSize) {
         CutToPlainSize(Plain, PlainSize);
         if (Options.Shape != nullptr)
-            *Options.Shape = ShapeOf(std::string_view(reinterpret_cast<const char*>(Plain.Memory()),
-                                                      static_cast<size_t>(Plain.GetSize())));
+            *Options.Shape = ShapeOf(
+                std::string_view(reinterpret_cast<const char*>(Plain.Memory()), static_cast<size_t>(Plain.GetSize())));
         // Shown despite its fill, the last block may be damaged: the blocks before it decide the encoding.
         const int64_t Trusted = Report.Cause == fcWrongPassword ? Format1::BytesBeforeLastBlock(PlainSize) : 0;
         LoadPlainText(Plain, PlainSize, Lines, static_cast<size_t>(Trusted));

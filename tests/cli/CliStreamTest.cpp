@@ -5,8 +5,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -339,6 +341,51 @@ TEST_F(CliStream, PasswordFromAStandardInputTerminalIsNotShown)
     EXPECT_EQ(Terminal.Shown().find("pw"), std::string::npos) << Terminal.Shown();
     EXPECT_NE(Terminal.Shown().find("the text"), std::string::npos) << Terminal.Shown();
     EXPECT_TRUE(Terminal.EchoOn());
+}
+
+// The name may lead elsewhere by the time the password is in: the check that refuses output onto the
+// container is made again on the file opened, in either format. The password comes from a FIFO, so the
+// name is swapped for a link to the output's container while the program waits for it.
+TEST_F(CliStream, RefusesTheContainerItOpensWhenItIsTheOutputInEitherFormat)
+{
+    for (const char* Format : {"1", "2"}) {
+        SCOPED_TRACE(std::string("format ") + Format);
+        TTempDir Here;
+        const fs::path Plain = Here.WriteFile("x.txt", "the output's text\n");
+        ASSERT_EQ(Run({"encrypt", "--format", Format, "--password-stdin", Plain.string()}).ExitStatus, 0);
+        const fs::path Other = Here.WriteFile("c.txt", "another text\n");
+        ASSERT_EQ(Run({"encrypt", "--format", Format, "--password-stdin", Other.string()}).ExitStatus, 0);
+        const fs::path Victim = Here / "x.vyk";
+        const std::string Before = ReadFileBytes(Victim);
+        const fs::path Fifo = Scratch / "password-fifo";
+        ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+        const int NoInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        TLaunch Plan;
+        Plan.Input = NoInput;
+        Plan.Args = {"decrypt", "--raw", "--password-file", Fifo.string(), (Here / "c.vyk").string()};
+        Plan.OutputPath = Victim.string();
+        Plan.OutputFlags = O_WRONLY | O_APPEND;
+        Plan.ErrorPath = Scratch / "err";
+        const pid_t Pid = Launch(Plan);
+        // Opened once the program has it open to read: it has checked its output and waits for the password.
+        int Writer = -1;
+        for (int Try = 0; Writer < 0 && Try < 10000; ++Try) {
+            Writer = ::open(Fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (Writer < 0)
+                ::usleep(1000);
+        }
+        ASSERT_GE(Writer, 0) << ReadFileBytes(Scratch / "err");
+        fs::remove(Here / "c.vyk");
+        fs::create_symlink(Victim, Here / "c.vyk");
+        EXPECT_EQ(::write(Writer, "pw\n", 3), 3);
+        ::close(Writer);
+        ::close(NoInput);
+        EXPECT_EQ(WaitForExit(Pid), 1);
+        EXPECT_NE(ReadFileBytes(Scratch / "err").find("standard output is the container itself"), std::string::npos)
+            << ReadFileBytes(Scratch / "err");
+        EXPECT_EQ(ReadFileBytes(Victim), Before);
+        fs::remove(Fifo);
+    }
 }
 
 } // namespace

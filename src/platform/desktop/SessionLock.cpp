@@ -21,12 +21,12 @@ TSessionLockWatch::TSessionLockWatch(QObject* Parent, std::function<void()> OnLo
         QString Escaped;
         for (const char C : QByteArray(Id)) {
             const bool Plain = (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9');
-            Escaped += Plain ? QString(QChar(C)) : QStringLiteral("_%1").arg(static_cast<unsigned char>(C), 2, 16, QChar('0'));
+            Escaped +=
+                Plain ? QString(QChar(C)) : QStringLiteral("_%1").arg(static_cast<unsigned char>(C), 2, 16, QChar('0'));
         }
-        (void)System.connect(QStringLiteral("org.freedesktop.login1"),
-                             QStringLiteral("/org/freedesktop/login1/session/") + Escaped,
-                             QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this,
-                             SLOT(SessionLocked()));
+        (void)System.connect(
+            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/") + Escaped,
+            QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"), this, SLOT(SessionLocked()));
     }
 }
 
