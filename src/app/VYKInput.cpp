@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,7 @@
 #include "app/FileMessage.h"
 #include "app/PaintedIcons.h"
 #include "app/VYKMain.h"
+#include "app/VYKUtils.h"
 #include "app/WindowArrange.h"
 #include "platform/desktop/Activation.h"
 #include "platform/desktop/QtString.h"
@@ -229,6 +231,17 @@ bool RunPrompt(TMainForm* Owner, const QString& Caption, String& Password)
 bool InputPassword(TMainForm* Owner, String& Password)
 {
     return RunPrompt(Owner, QString(), Password);
+}
+
+bool InputPassword(TMainForm* Owner, String& Password, const String& ForFile)
+{
+    if (ForFile.empty())
+        return InputPassword(Owner, Password);
+    const QString Name = ToQString(ExtractFileName(ForFile));
+    // As wide as the field beneath it, the name shortened in its middle where it is long.
+    const QFontMetrics Metrics(QApplication::font());
+    const QString Shown = Metrics.elidedText(Name, Qt::ElideMiddle, 200);
+    return RunPrompt(Owner, QStringLiteral("Passwort für %1:").arg(Shown), Password);
 }
 
 bool ConfirmPassword(TMainForm* Owner, const String& Password)

@@ -49,6 +49,9 @@ extern TInputForm* InputForm;
 // Asks for the password over Owner, prefilled with Password, while Owner is disabled. True when the
 // user confirmed with Ok; Password then holds the text exactly as typed, otherwise it is unchanged.
 bool InputPassword(TMainForm* Owner, String& Password);
+// The same for opening the file at ForFile, whose name the prompt shows above the field
+// ("Passwort für notiz.vyk:", shortened in the middle where it is long).
+bool InputPassword(TMainForm* Owner, String& Password, const String& ForFile);
 
 // Asks for Password once more ("Passwort wiederholen:", empty field) before a new password is used.
 // True only when the user confirmed and typed the same text; a different text is told to the user.

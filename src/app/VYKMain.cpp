@@ -236,11 +236,11 @@ void TMainForm::SpeedButton3Click()
     ApplyLockOptions();
 }
 
-bool TMainForm::AskPassword()
+bool TMainForm::AskPassword(const String& ForFile)
 {
     FPreviousPassword = CurrentPassword;
     FPreviousProven = CurrentPasswordProven;
-    if (!InputPassword(this, CurrentPassword)) {
+    if (!InputPassword(this, CurrentPassword, ForFile)) {
         return false;
     }
     // Typed once to decrypt, a new password proves nothing until a container says it is right.
@@ -274,7 +274,7 @@ void TMainForm::PickFilesAndRun(QPushButton* Button, QFileDialog* Dialog,
 void TMainForm::Button2Click()
 {
     PickFilesAndRun(FUi->Button2, FOpenDialog2, [this](const QStringList& Files) {
-        if (Files.isEmpty() || !ConfirmDiscard() || !AskPassword()) {
+        if (Files.isEmpty() || !ConfirmDiscard() || !AskPassword(Files.first().toStdU16String())) {
             return;
         }
         OpenFileName2 = Files.first().toStdU16String();
@@ -455,7 +455,7 @@ void TMainForm::OpenContainer(const String& Path)
     FUi->Label2->setText(QStringLiteral("Dateiinhalt:"));
     FUi->Memo2->clear();
     FUi->StatusLabel2->clear();
-    if (!AskPassword()) {
+    if (!AskPassword(Candidate)) {
         return;
     }
     OpenFileName2 = Candidate;

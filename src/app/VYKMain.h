@@ -100,7 +100,8 @@ private:
     // text anyway; when not, the password typed is not offered again.
     bool ShowWrongPasswordAnyway();
     void ForgetTypedPassword();
-    bool AskPassword();
+    // Asks for the password to open the container ForFile, whose name the prompt shows.
+    bool AskPassword(const String& ForFile);
     // The second format's keys for the current password, kept from one opening to the next.
     TFormat2Keys& ReadKeys2();
     // Lets Keys stretch the password aside, with the active bar busy meanwhile.

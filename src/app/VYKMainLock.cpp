@@ -13,6 +13,7 @@
 #include "app/FindBar.h"
 #include "app/IdleLock.h"
 #include "app/MemoView.h"
+#include "app/Question.h"
 #include "app/VYKInput.h"
 #include "app/VYKMain.h"
 #include "app/VYKUtils.h"
@@ -130,16 +131,8 @@ bool TMainForm::ConfirmDropLocked()
     if (!FLocked.Held) {
         return true;
     }
-    QMessageBox Box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("Ungespeicherte Änderungen an einer Notiz sind gesperrt. Verwerfen?"),
-                    QMessageBox::NoButton, this);
-    Box.setObjectName(QStringLiteral("MessageBox"));
-    QPushButton* Drop = Box.addButton(QStringLiteral("Verwerfen"), QMessageBox::DestructiveRole);
-    QPushButton* Keep = Box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    Box.setDefaultButton(Keep);
-    Box.setEscapeButton(Keep);
-    Box.exec();
-    if (Box.clickedButton() != Drop) {
+    if (AskQuestion(this, QStringLiteral("Ungespeicherte Änderungen an einer Notiz sind gesperrt. Verwerfen?"),
+                    {QStringLiteral("Abbrechen"), QStringLiteral("Verwerfen")}, 0) != 1) {
         return false;
     }
     WipeSecret(FLocked.Password);

@@ -16,6 +16,7 @@
 #include "app/FileCauseText.h"
 #include "app/FileMessage.h"
 #include "app/MemoFill.h"
+#include "app/Question.h"
 #include "app/RunStop.h"
 #include "app/VYKInput.h"
 #include "app/VYKMain.h"
@@ -150,24 +151,17 @@ bool TMainForm::ConfirmDiscard()
     if (!NoteModified()) {
         return true;
     }
-    QMessageBox Box(QMessageBox::Question, windowTitle(), QStringLiteral("Änderungen speichern?"),
-                    QMessageBox::NoButton, this);
-    Box.setObjectName(QStringLiteral("MessageBox"));
-    QPushButton* Save = Box.addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
-    QPushButton* Discard = Box.addButton(QStringLiteral("Verwerfen"), QMessageBox::DestructiveRole);
-    QPushButton* Cancel = Box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    Box.setDefaultButton(Save);
     // Escape and the close box keep the changes and what the user was doing.
-    Box.setEscapeButton(Cancel);
-    Box.exec();
-    if (Box.clickedButton() == Save) {
+    switch (AskQuestion(this, QStringLiteral("Änderungen speichern?"),
+                        {QStringLiteral("Speichern"), QStringLiteral("Verwerfen"), QStringLiteral("Abbrechen")}, 2)) {
+    case 0:
         return SaveNote();
-    }
-    if (Box.clickedButton() == Discard) {
+    case 1:
         FUi->Memo2->document()->setModified(false);
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 void TMainForm::NewNoteClick()
@@ -207,17 +201,11 @@ void TMainForm::EditClick()
     TOpenGuard Guard(*this);
     if (!FNote.Proven && !FNote.Vouched) {
         // The original format could not check the password: only the user can tell the text is right.
-        QMessageBox Box(QMessageBox::Question, windowTitle(),
-                        QStringLiteral("Das Passwort ließ sich für diese VYK-Datei nicht prüfen. Ist der angezeigte "
-                                       "Text richtig?"),
-                        QMessageBox::NoButton, this);
-        Box.setObjectName(QStringLiteral("MessageBox"));
-        QPushButton* Yes = Box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-        QPushButton* No = Box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
-        Box.setDefaultButton(No);
-        Box.setEscapeButton(No);
-        Box.exec();
-        if (Box.clickedButton() != Yes) {
+        const int Answer = AskQuestion(
+            this,
+            QStringLiteral("Das Passwort ließ sich für diese VYK-Datei nicht prüfen. Ist der angezeigte Text richtig?"),
+            {QStringLiteral("Nein"), QStringLiteral("Ja")}, 0);
+        if (Answer != 1) {
             UpdateNoteState();
             return;
         }
@@ -283,16 +271,10 @@ std::optional<String> TMainForm::PickSaveName()
         ShowFailure(SaveFailed, Path, FileCauseText(fcTargetNotContainer));
         return std::nullopt;
     }
-    QMessageBox Box(QMessageBox::Question, windowTitle(),
-                    QStringLiteral("Die VYK-Datei %1 gibt es schon. Ersetzen?").arg(ToQString(ExtractFileName(Path))),
-                    QMessageBox::NoButton, this);
-    Box.setObjectName(QStringLiteral("MessageBox"));
-    QPushButton* Replace = Box.addButton(QStringLiteral("Ersetzen"), QMessageBox::AcceptRole);
-    QPushButton* Keep = Box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
-    Box.setDefaultButton(Keep);
-    Box.setEscapeButton(Keep);
-    Box.exec();
-    return Box.clickedButton() == Replace ? std::optional<String>(Path) : std::nullopt;
+    const int Answer = AskQuestion(
+        this, QStringLiteral("Die VYK-Datei %1 gibt es schon. Ersetzen?").arg(ToQString(ExtractFileName(Path))),
+        {QStringLiteral("Abbrechen"), QStringLiteral("Ersetzen")}, 0);
+    return Answer == 1 ? std::optional<String>(Path) : std::nullopt;
 }
 
 bool TMainForm::SaveNoteAs()

@@ -263,7 +263,7 @@ void TMainForm::OpenDroppedFiles(const QStringList& Files, int Page)
         EncryptFiles(Files);
         return;
     }
-    if (!ConfirmDiscard() || !AskPassword()) {
+    if (!ConfirmDiscard() || !AskPassword(Files.first().toStdU16String())) {
         return;
     }
     OpenFileName2 = Files.first().toStdU16String();

@@ -251,4 +251,25 @@ TEST_F(TMainFormNotesTest, CopiedTextIsMarkedSecretAndForgotten)
     Main->ApplyLockOptions();
 }
 
+// The prompt says which container it asks the password for, whichever way the container came.
+TEST_F(TMainFormNotesTest, ThePromptNamesTheContainer)
+{
+    MakeContainer(Dir, "tagebuch", "Eintrag\n", u"geheim");
+    QString Caption;
+    const auto Answer = [&](QWidget* Window) {
+        Caption = Window->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        TypePassword(QStringLiteral("geheim"))(Window);
+    };
+    Driver->Expect(QStringLiteral("OpenDialog2"), ChooseFiles(ToQString(Dir.Path()), {QStringLiteral("tagebuch.vyk")}));
+    Driver->Expect(QStringLiteral("InputForm"), Answer);
+    Click("Button2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Driver->AllStepsTaken(); }, 5000));
+    EXPECT_EQ(Caption, QStringLiteral("Passwort für tagebuch.vyk:"));
+    Caption.clear();
+    Driver->Expect(QStringLiteral("InputForm"), Answer);
+    const String Handed = ToString(Dir / "tagebuch.vyk");
+    Main->WMCopyData({0, static_cast<uint32_t>((Handed.size() + 1) * sizeof(char16_t)), Handed.c_str()});
+    EXPECT_EQ(Caption, QStringLiteral("Passwort für tagebuch.vyk:"));
+}
+
 } // namespace
