@@ -216,7 +216,8 @@ void TMainForm::EditClick()
 
 void TMainForm::SaveClick()
 {
-    if (!CanOpen || !FNote.Whole) {
+    // While the memo still takes the text, it holds only a part of it: that must never be saved.
+    if (!CanOpen || !FNote.Whole || MemoFilling(FUi->Memo2)) {
         return;
     }
     TOpenGuard Guard(*this);
@@ -225,7 +226,7 @@ void TMainForm::SaveClick()
 
 void TMainForm::SaveAsClick()
 {
-    if (!CanOpen || !FNote.Whole) {
+    if (!CanOpen || !FNote.Whole || MemoFilling(FUi->Memo2)) {
         return;
     }
     TOpenGuard Guard(*this);

@@ -272,4 +272,24 @@ TEST_F(TMainFormNotesTest, ThePromptNamesTheContainer)
     EXPECT_EQ(Caption, QStringLiteral("Passwort für tagebuch.vyk:"));
 }
 
+// While the memo still takes a long text, it holds only its start: saving then must not write that start
+// over the container.
+TEST_F(TMainFormNotesTest, APartlyShownTextIsNeverSaved)
+{
+    std::string Text;
+    for (int I = 0; Text.size() < (32u << 20); ++I)
+        Text += "Zeile " + std::to_string(I) + "\n";
+    MakeContainer(Dir, "gross", Text, u"geheim");
+    DecryptPicked(QStringLiteral("gross.vyk"), QStringLiteral("geheim"));
+    const std::string Before = ReadFileBytes(Dir / "gross.vyk");
+    Main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    ASSERT_TRUE(MemoFilling(Memo()));
+    QTest::keyClick(Main.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(Main.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(Driver->Unexpected.isEmpty()) << "no save dialog";
+    EXPECT_TRUE(ReadFileBytes(Dir / "gross.vyk") == Before) << "the container is as it was";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !MemoFilling(Memo()); }, 60000));
+}
+
 } // namespace
