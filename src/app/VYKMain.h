@@ -126,6 +126,9 @@ private:
     // The title's mark of unsaved changes and which commands apply.
     void UpdateNoteState();
     void SetEditing(bool Editing);
+    // The memo read-only or editable as the note's mode says.
+    void ApplyEditMode();
+    static QString SaveFailedText();
     // Forgets the note (its password wiped); the memo read-only again.
     void CloseNote();
     // The container just read whole becomes the note that may be edited.
@@ -139,6 +142,9 @@ private:
     std::optional<String> PickSaveName();
     // The note's text in its shape; a character Windows-1252 lacks turns the shape to UTF-8, said so.
     bool EncodeNote(TTextShape& Shape, TSecretBytes& Bytes);
+    // The same in one shape, taken out of the memo in parts with the window answering between them;
+    // false when the run was stopped, or (Refused) when Windows-1252 lacks a character.
+    bool EncodeNoteInTurns(const TTextShape& Shape, TSecretBytes& Bytes, bool& Refused);
     bool WriteNote(const String& Path, int Format, const String& Password);
     // The note's text as the user sees it: lines joined with line feeds, long lines whole.
     QString NoteText() const;

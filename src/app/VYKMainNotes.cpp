@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -37,7 +38,6 @@
 
 namespace {
 
-const QString SaveFailed = QStringLiteral("Die Notiz konnte nicht gespeichert werden.");
 constexpr Qt::TextInteractionFlags ReadOnlyFlags = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
 
 // A name for a new container: the extension added where it is missing.
@@ -104,6 +104,17 @@ void TMainForm::UpdateNoteState()
     FSaveAsAction->setEnabled(FNote.Whole);
 }
 
+QString TMainForm::SaveFailedText()
+{
+    return QStringLiteral("Die Notiz konnte nicht gespeichert werden.");
+}
+
+void TMainForm::ApplyEditMode()
+{
+    FUi->Memo2->setReadOnly(!FNote.Editing);
+    FUi->Memo2->setTextInteractionFlags(FNote.Editing ? Qt::TextEditorInteraction : ReadOnlyFlags);
+}
+
 void TMainForm::SetEditing(bool Editing)
 {
     QPlainTextEdit* Memo = FUi->Memo2;
@@ -115,8 +126,7 @@ void TMainForm::SetEditing(bool Editing)
         FNote.EditStarted = true;
     }
     FNote.Editing = Editing;
-    Memo->setReadOnly(!Editing);
-    Memo->setTextInteractionFlags(Editing ? Qt::TextEditorInteraction : ReadOnlyFlags);
+    ApplyEditMode();
     if (Editing) {
         Memo->setFocus();
     }
@@ -269,7 +279,7 @@ std::optional<String> TMainForm::PickSaveName()
         return Path;
     }
     if (GetFileStatus(Native).Kind != fkRegular || ContainerFormatOfFile(Native) == 0) {
-        ShowFailure(SaveFailed, Path, FileCauseText(fcTargetNotContainer));
+        ShowFailure(SaveFailedText(), Path, FileCauseText(fcTargetNotContainer));
         return std::nullopt;
     }
     const int Answer = AskQuestion(
@@ -313,66 +323,5 @@ bool TMainForm::SaveNoteAs()
     CurrentPassword = Password;
     CurrentPasswordProven = true;
     WipeSecret(Password);
-    return true;
-}
-
-bool TMainForm::EncodeNote(TTextShape& Shape, TSecretBytes& Bytes)
-{
-    QString Text = NoteText();
-    const std::u16string_view View(reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<size_t>(Text.size()));
-    bool Encoded = EncodeText(View, Shape, Bytes);
-    if (!Encoded) {
-        ShowMessage(QStringLiteral("Die Notiz enthält Zeichen, die es in Windows-1252 nicht gibt. Sie wird als "
-                                   "UTF-8 gespeichert."));
-        Shape.Encoding = TTextShape::tsUtf8;
-        Shape.ByteOrderMark = false;
-        Encoded = EncodeText(View, Shape, Bytes);
-    }
-    // The program's own copy of the text; the document's is Qt's.
-    Text.fill(QChar(u'\0'));
-    return Encoded;
-}
-
-bool TMainForm::WriteNote(const String& Path, int Format, const String& Password)
-{
-    TTextShape Shape = FNote.Shape;
-    TSecretBytes Bytes;
-    if (!EncodeNote(Shape, Bytes)) {
-        return false;
-    }
-    if (Format == 1 && Bytes.Size() == 0) {
-        ShowMessage(QStringLiteral("Eine leere Notiz lässt sich nur im neuen Format speichern (Optionen: Format 2)."));
-        return false;
-    }
-    TMemoryStream Plain(std::move(Bytes));
-    TSaveKey Key;
-    Key.Format = Format;
-    Key.Password = &Password;
-    TCurrentRun Run(FRun, this, FUi->Button2);
-    ProgressBar = FUi->ProgressBar2;
-    FProgress = TProgressScale();
-    FLookedAt = nullptr;
-    FLastPump = std::chrono::steady_clock::now();
-    if (Format == 2) {
-        if (FNoteKeys == nullptr || !FNoteKeys->IsFor(Password)) {
-            FNoteKeys = std::make_unique<TFormat2Keys>(Password);
-            StretchAside(*FNoteKeys);
-        }
-        Key.Keys2 = FNoteKeys.get();
-    }
-    TFileReport Report;
-    const int64_t Result = SaveToContainer(
-        Path, Plain, Key, [this](TStream& Source) { return ShowProgress(Source); }, Report);
-    ProgressBar->setValue(0);
-    if (Result < 0 || Report.Cause != fcNone) {
-        // Stopped, the old container is as it was and the changes stay in the editor.
-        if (!FRun->Requested()) {
-            ShowFailure(SaveFailed, Path, FileCauseText(Report.Cause));
-        }
-        return false;
-    }
-    FNote.Shape = Shape;
-    FUi->Memo2->document()->setModified(false);
-    UpdateNoteState();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "util/TextShape.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "util/AnsiCodePage.h"
@@ -93,54 +94,89 @@ TTextShape ShapeOf(std::string_view Bytes)
     return Shape;
 }
 
-bool EncodeText(std::u16string_view Text, const TTextShape& Shape, TSecretBytes& Out)
+TTextEncoder::TTextEncoder(const TTextShape& Shape) : FShape(Shape)
 {
-    if (Shape.Encoding == TTextShape::tsAnsi && !PasswordFitsAnsiCodePage(String(Text)))
+    if (FShape.Encoding == TTextShape::tsUtf16LE)
+        Put("\xFF\xFE", 2);
+    else if (FShape.Encoding == TTextShape::tsUtf16BE)
+        Put("\xFE\xFF", 2);
+    else if (FShape.Encoding == TTextShape::tsUtf8 && FShape.ByteOrderMark)
+        Put("\xEF\xBB\xBF", 3);
+}
+
+void TTextEncoder::Put(const void* Data, std::size_t Size)
+{
+    // Room grows by doubling, so that a text that comes in many parts is copied a few times only.
+    const std::size_t Needed = FBytes.Size() + Size;
+    if (Needed > FBytes.Capacity())
+        FBytes.Reserve(std::max(FBytes.Capacity() * 2, Needed + 64 * 1024));
+    Append(FBytes, Data, Size);
+}
+
+void TTextEncoder::PutLine(std::u16string_view Line)
+{
+    switch (FShape.Encoding) {
+    case TTextShape::tsAnsi: {
+        TWiped<AnsiString> Narrow(StringToAnsi(String(Line)));
+        Put(Narrow.Value().data(), Narrow.Value().size());
+        break;
+    }
+    case TTextShape::tsUtf8: {
+        TWiped<std::string> Wide(StringToUtf8(Line));
+        Put(Wide.Value().data(), Wide.Value().size());
+        break;
+    }
+    case TTextShape::tsUtf16LE:
+    case TTextShape::tsUtf16BE:
+        for (const char16_t Unit : Line) {
+            const uint8_t Pair[2] = {static_cast<uint8_t>(Unit & 0xFF), static_cast<uint8_t>(Unit >> 8)};
+            const uint8_t Swapped[2] = {Pair[1], Pair[0]};
+            Put(FShape.Encoding == TTextShape::tsUtf16LE ? Pair : Swapped, 2);
+        }
+        break;
+    }
+}
+
+void TTextEncoder::PutLineEnd()
+{
+    PutLine(FShape.LineEnd == TTextShape::leCrLf ? u"\r\n" : FShape.LineEnd == TTextShape::leCr ? u"\r" : u"\n");
+}
+
+bool TTextEncoder::Add(std::u16string_view Part)
+{
+    if (FShape.Encoding == TTextShape::tsAnsi && !PasswordFitsAnsiCodePage(String(Part)))
         return false;
-    const std::u16string_view LineEnd = Shape.LineEnd == TTextShape::leCrLf ? u"\r\n"
-                                        : Shape.LineEnd == TTextShape::leCr ? u"\r"
-                                                                            : u"\n";
-    TSecretBytes Bytes;
-    Bytes.Reserve(Text.size() * (Shape.Encoding == TTextShape::tsUtf8 ? 3 : 2) + 8);
-    // Converts a stretch of the text without line ends, so that no whole copy of it is made.
-    const auto Put = [&](std::u16string_view Part) {
-        switch (Shape.Encoding) {
-        case TTextShape::tsAnsi: {
-            TWiped<AnsiString> Narrow(StringToAnsi(String(Part)));
-            Append(Bytes, Narrow.Value().data(), Narrow.Value().size());
-            break;
-        }
-        case TTextShape::tsUtf8: {
-            TWiped<std::string> Wide(StringToUtf8(Part));
-            Append(Bytes, Wide.Value().data(), Wide.Value().size());
-            break;
-        }
-        case TTextShape::tsUtf16LE:
-        case TTextShape::tsUtf16BE:
-            for (const char16_t Unit : Part) {
-                const uint8_t Pair[2] = {static_cast<uint8_t>(Unit & 0xFF), static_cast<uint8_t>(Unit >> 8)};
-                const uint8_t Swapped[2] = {Pair[1], Pair[0]};
-                Append(Bytes, Shape.Encoding == TTextShape::tsUtf16LE ? Pair : Swapped, 2);
-            }
-            break;
-        }
-    };
-    if (Shape.Encoding == TTextShape::tsUtf16LE)
-        Append(Bytes, "\xFF\xFE", 2);
-    else if (Shape.Encoding == TTextShape::tsUtf16BE)
-        Append(Bytes, "\xFE\xFF", 2);
-    else if (Shape.Encoding == TTextShape::tsUtf8 && Shape.ByteOrderMark)
-        Append(Bytes, "\xEF\xBB\xBF", 3);
+    FAny = FAny || !Part.empty();
     for (std::size_t Start = 0;;) {
-        const std::size_t End = Text.find(u'\n', Start);
-        Put(Text.substr(Start, End == std::u16string_view::npos ? std::u16string_view::npos : End - Start));
+        const std::size_t End = Part.find(u'\n', Start);
+        PutLine(Part.substr(Start, End == std::u16string_view::npos ? std::u16string_view::npos : End - Start));
         if (End == std::u16string_view::npos)
             break;
-        Put(LineEnd);
+        PutLineEnd();
         Start = End + 1;
     }
-    if (Shape.FinalLineEnd && !Text.empty())
-        Put(LineEnd);
-    Out = std::move(Bytes);
+    return true;
+}
+
+void TTextEncoder::Expect(std::size_t Units)
+{
+    const bool Wide = FShape.Encoding == TTextShape::tsUtf16LE || FShape.Encoding == TTextShape::tsUtf16BE;
+    // Mostly one byte a unit, with room for line ends and the odd longer character.
+    FBytes.Reserve(FBytes.Size() + (Wide ? 2 * Units : Units + Units / 8) + 64);
+}
+
+TSecretBytes TTextEncoder::Finish()
+{
+    if (FShape.FinalLineEnd && FAny)
+        PutLineEnd();
+    return std::move(FBytes);
+}
+
+bool EncodeText(std::u16string_view Text, const TTextShape& Shape, TSecretBytes& Out)
+{
+    TTextEncoder Encoder(Shape);
+    if (!Encoder.Add(Text))
+        return false;
+    Out = Encoder.Finish();
     return true;
 }
