@@ -106,6 +106,8 @@ TTextEncoder::TTextEncoder(const TTextShape& Shape) : FShape(Shape)
 
 void TTextEncoder::Put(const void* Data, std::size_t Size)
 {
+    if (Size == 0)
+        return;
     // Room grows by doubling, so that a text that comes in many parts is copied a few times only.
     const std::size_t Needed = FBytes.Size() + Size;
     if (Needed > FBytes.Capacity())
