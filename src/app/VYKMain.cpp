@@ -75,7 +75,7 @@ TMainForm::TMainForm(QWidget* Parent) : QWidget(Parent), FUi(std::make_unique<Ui
     MemoFont.setPixelSize(13);
     FUi->Memo2->setFont(MemoFont);
     // Read-only, yet walked through with the keys (Ctrl+End, Page Down, selecting).
-    FUi->Memo2->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    ApplyEditMode();
 
     CreateOpenDialogs();
     FormManager1->Loaded(); // once every component of the form exists

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -46,6 +47,16 @@ inline void MakeContainer(const TTempDir& Dir, const std::string& Name, const st
     const fs::path Plain = Dir.WriteFile(Name + ".plain", Text);
     ASSERT_GT(EncryptFileToContainer(ToString(Plain), ToString(Dir / (Name + ".vyk")), Password, {}), 0);
     fs::remove(Plain);
+}
+
+// Changes one bit of a container's last byte, as damage to its last block would.
+inline void FlipLastBit(const fs::path& Path)
+{
+    std::fstream File(Path, std::ios::in | std::ios::out | std::ios::binary);
+    File.seekg(-1, std::ios::end);
+    const char Byte = static_cast<char>(File.get() ^ 1);
+    File.seekp(-1, std::ios::end);
+    File.put(Byte);
 }
 
 // The engine asks the key state after every block; a pause there now and then makes a file last long

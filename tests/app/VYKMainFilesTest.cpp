@@ -117,13 +117,7 @@ TEST_F(TMainFormRunTest, ARescuedTextIsReadInTheEncodingOfItsIntactPart)
                          "e aus K\xC3\xB6ln";
     Intact.resize(32, '.');
     MakeContainer(Dir, "notiz", Intact + "letzter Block", u"geheim");
-    {
-        std::fstream File(Dir / "notiz.vyk", std::ios::in | std::ios::out | std::ios::binary);
-        File.seekg(-1, std::ios::end);
-        const char Byte = static_cast<char>(File.get() ^ 1);
-        File.seekp(-1, std::ios::end);
-        File.put(Byte);
-    }
+    FlipLastBit(Dir / "notiz.vyk");
     Click("SpeedButton2");
     Driver->MessageButton = QStringLiteral("Text trotzdem anzeigen");
     DecryptPicked(QStringLiteral("notiz.vyk"), QStringLiteral("geheim"));

@@ -127,13 +127,7 @@ TEST_F(TMainFormPasswordTest, ATextWhoseFillFailsCanBeShownAnyway)
 {
     const std::string Text = std::string(32, 'a') + "letzter Block";
     MakeContainer(Dir, "notiz", Text, u"geheim");
-    {
-        std::fstream File(Dir / "notiz.vyk", std::ios::in | std::ios::out | std::ios::binary);
-        File.seekg(-1, std::ios::end);
-        const char Byte = static_cast<char>(File.get() ^ 1);
-        File.seekp(-1, std::ios::end);
-        File.put(Byte);
-    }
+    FlipLastBit(Dir / "notiz.vyk");
     Click("SpeedButton2");
     for (const bool Anyway : {false, true}) {
         SCOPED_TRACE(Anyway ? "shown anyway" : "not shown");
