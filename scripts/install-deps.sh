@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxkbcommon-dev
     qt6-translations-l10n libqt6svg6
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libssl-dev openssl libcli11-dev libsodium-dev libicu-dev
     xvfb xauth openbox x11-utils libxtst6
     scdoc dpkg-dev file lintian appstream desktop-file-utils shared-mime-info
