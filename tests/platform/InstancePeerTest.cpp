@@ -273,6 +273,56 @@ TEST_F(TPeerFixture, MalformedRequestsAreDroppedUnanswered)
     EXPECT_EQ(Received.ShowCalls, 1);
 }
 
+// As a foreign program might: sends Frame in pieces of PieceSize bytes with a pause between them, then
+// returns everything that came back until the server hung up (nothing is read when LeaveEarly).
+std::string SendInPieces(const std::filesystem::path& Endpoint, const std::string& Frame, std::size_t PieceSize,
+                         bool LeaveEarly = false)
+{
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    std::memcpy(Address.sun_path, Endpoint.c_str(), Endpoint.native().size() + 1);
+    const TFileDescriptor Socket(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (connect(Socket.Get(), reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0)
+        return "no connection";
+    for (std::size_t At = 0; At < Frame.size(); At += PieceSize) {
+        if (At > 0)
+            std::this_thread::sleep_for(20ms);
+        const std::string Piece = Frame.substr(At, PieceSize);
+        if (send(Socket.Get(), Piece.data(), Piece.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(Piece.size()))
+            return "not sent";
+    }
+    std::string Answer;
+    char Buffer[4096];
+    for (ssize_t Got; !LeaveEarly && (Got = recv(Socket.Get(), Buffer, sizeof Buffer, 0)) > 0;)
+        Answer.append(Buffer, static_cast<std::size_t>(Got));
+    return Answer;
+}
+
+std::string AsString(const QByteArray& Bytes)
+{
+    return Bytes.toStdString();
+}
+
+// A request is read as it trickles in, its length included, and answered once whole; a peer that
+// leaves right after its request is still served, and costs the window nothing.
+TEST_F(TPeerFixture, RequestsInPiecesAndPeersThatLeaveEarlyAreServed)
+{
+    Serve();
+    const std::string Show = AsString(Framed("Atoken-1"));
+    for (const std::size_t PieceSize : {std::size_t{1}, std::size_t{3}, Show.size()}) {
+        SCOPED_TRACE(PieceSize);
+        Received = {};
+        EXPECT_EQ(Served<std::string>([&] { return SendInPieces(Endpoint, Show, PieceSize); }), AsString(Framed("")));
+        EXPECT_EQ(Received.ShowCalls, 1);
+        EXPECT_EQ(Received.ActivationToken, "token-1");
+    }
+    Received = {};
+    EXPECT_EQ(SendInPieces(Endpoint, AsString(Framed("S")), 16, true), "");
+    EXPECT_TRUE(ProcessUntil([&] { return Received.ShowCalls == 1; }));
+    const auto Title = Served<std::optional<String>>([this] { return PeerRequestTitle(Endpoint); });
+    EXPECT_EQ(Title, std::optional<String>(u"Kelbraxo 1.0"));
+}
+
 TEST_F(TPeerFixture, ListenReplacesALeftoverSocketFile)
 {
     {
