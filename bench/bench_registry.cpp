@@ -152,6 +152,19 @@ std::string LargeHiveText(int64_t Shape)
     }
 }
 
+// One plain parse of the largest hive that is accepted, in each shape: what every accessor would pay
+// if the parsed file were not kept between them.
+void ParseLargestHive(benchmark::State& State)
+{
+    const std::string Text = LargeHiveText(State.range(0));
+    for (auto _ : State)
+        if (!ParseHive(Text, "HKEY_CURRENT_USER"))
+            State.SkipWithError("does not parse");
+    State.SetBytesProcessed(static_cast<int64_t>(State.iterations() * Text.size()));
+    State.counters["HiveBytes"] = static_cast<double>(Text.size());
+}
+BENCHMARK(ParseLargestHive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Puts Text in place as a new file (a new inode), as another process's save would: the next look
 // must parse it.
 void ReplaceHive(const std::filesystem::path& Hive, const std::string& Text)
@@ -168,24 +181,33 @@ std::filesystem::path UserHivePath()
 }
 
 // What the window reads before it shows: the language (machine and user), the placement, the option.
-void ReadAsAtStart()
+// BeforeEach runs before every accessor opens its key.
+template <typename TBefore> void ReadAsAtStart(TBefore BeforeEach)
 {
     for (const HKEY Root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        BeforeEach();
         TRegistry Registry(KEY_READ);
         Registry.SetRootKey(Root);
         if (Registry.OpenKey(AppKey, false) && Registry.ValueExists(u"Language"))
             benchmark::DoNotOptimize(Registry.ReadInteger(u"Language"));
     }
     {
+        BeforeEach();
         TRegistry Registry(KEY_READ);
         if (Registry.OpenKey(AppKey, false))
             for (const String& Name : PlacementNames)
                 if (Registry.ValueExists(Name))
                     benchmark::DoNotOptimize(Registry.ReadInteger(Name));
     }
+    BeforeEach();
     TRegistry Registry(KEY_READ);
     if (Registry.OpenKey(AppKey + u"\\Options", false) && Registry.ValueExists(u"DeleteAfterEncrypt"))
         benchmark::DoNotOptimize(Registry.ReadInteger(u"DeleteAfterEncrypt"));
+}
+
+void ReadAsAtStart()
+{
+    ReadAsAtStart([] {});
 }
 
 // What the window writes at exit: the option, then the placement, each value changed so each is saved.
@@ -227,6 +249,23 @@ void StartWithLargeHive(benchmark::State& State)
     ReportPeakMemory(State);
 }
 BENCHMARK(StartWithLargeHive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same start if every accessor parsed the file for itself: before each one the file is put in
+// place anew (untimed), so that nothing parsed earlier can serve it.
+void StartParsingForEachAccessor(benchmark::State& State)
+{
+    TBenchHive Hive;
+    const std::string Text = LargeHiveText(State.range(0));
+    for (auto _ : State) {
+        ReadAsAtStart([&] {
+            State.PauseTiming();
+            ReplaceHive(UserHivePath(), Text);
+            State.ResumeTiming();
+        });
+    }
+    State.counters["HiveBytes"] = static_cast<double>(Text.size());
+}
+BENCHMARK(StartParsingForEachAccessor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Exit after such a start: two saves, each one locked, merged, written and synced once.
 void ExitWithLargeHive(benchmark::State& State)

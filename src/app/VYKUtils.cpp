@@ -1,12 +1,11 @@
 #include "app/VYKUtils.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QString>
 
 #include "app/VYKVariables.h"
 #include "platform/desktop/QtString.h"
+#include "platform/files/FileSystem.h"
 #include "platform/registry/Registry.h"
 #include "util/Utils.h"
 
@@ -50,9 +49,9 @@ String GetAppDataFolder()
     } else {
         Folder = AddTrailingPathDelimiter(ProgramFolder());
     }
-    if (!IsBlank(Folder) && !QFileInfo(ToQString(Folder)).isDir()) {
+    if (!IsBlank(Folder) && !DirectoryExists(PathFromString(Folder))) {
         // A folder that cannot be created is not reported; the path is returned all the same.
-        (void)QDir().mkpath(ToQString(Folder));
+        (void)ForceDirectories(PathFromString(Folder));
     }
     return AddTrailingPathDelimiter(Folder);
 }

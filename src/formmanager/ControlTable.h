@@ -38,8 +38,6 @@ public:
     TFormItem* Item(int Index) const { return static_cast<TFormItem*>(FLines.Objects(Index)); }
 
     void Add(const String& Line, std::unique_ptr<TFormItem> Item = nullptr);
-    // Replaces the text of a line and attaches Item, releasing any item it had.
-    void Put(int Index, const String& Line, std::unique_ptr<TFormItem> NewItem);
     // Detaches the item of a line; the line stays, without an item.
     std::unique_ptr<TFormItem> Release(int Index);
     void Delete(int Index);

@@ -21,13 +21,6 @@ void TControlTable::Add(const String& Line, std::unique_ptr<TFormItem> Item)
     FLines.Add(Line, Item.release());
 }
 
-void TControlTable::Put(int Index, const String& Line, std::unique_ptr<TFormItem> NewItem)
-{
-    delete Item(Index);
-    FLines.Put(Index, Line);
-    FLines.PutObject(Index, NewItem.release());
-}
-
 std::unique_ptr<TFormItem> TControlTable::Release(int Index)
 {
     std::unique_ptr<TFormItem> Taken(Item(Index));

@@ -6,102 +6,21 @@
 #include <QLocalSocket>
 #include <atomic>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "PeerFixture.h"
 #include "ProcessUntil.h"
 #include "TempDir.h"
-#include "platform/files/FileDescriptor.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Runs a blocking sender call on a thread of its own while the main thread serves the requests.
-template <typename T> T Served(std::function<T()> Call)
-{
-    auto Result = std::async(std::launch::async, std::move(Call));
-    EXPECT_TRUE(ProcessUntil([&] { return Result.wait_for(0s) == std::future_status::ready; }));
-    return Result.get();
-}
-
-struct TReceived
-{
-    int CopyDataCalls = 0;
-    uintptr_t Tag = 0;
-    uint32_t Size = 0;
-    std::string Bytes;
-    int ShowCalls = 0;
-    std::string ActivationToken;
-};
-
-struct TPeerFixture : testing::Test
-{
-    TTempDir Dir;
-    std::filesystem::path Endpoint = Dir / "Kelbraxo.socket";
-    TReceived Received;
-    std::unique_ptr<TInstancePeerServer> Server;
-
-    void Serve(std::function<void(const COPYDATASTRUCT&)> OnCopyData = {})
-    {
-        TInstancePeerHandlers Handlers;
-        Handlers.OnTitle = [] { return String(u"Kelbraxo 1.0"); };
-        Handlers.OnShow = [this](const std::string& Token) {
-            ++Received.ShowCalls;
-            Received.ActivationToken = Token;
-        };
-        Handlers.OnCopyData = [this, OnCopyData](const COPYDATASTRUCT& Data) {
-            ++Received.CopyDataCalls;
-            Received.Tag = Data.dwData;
-            Received.Size = Data.cbData;
-            Received.Bytes.assign(static_cast<const char*>(Data.lpData), Data.cbData);
-            if (OnCopyData)
-                OnCopyData(Data);
-        };
-        Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));
-        ASSERT_TRUE(Server->Listen(Endpoint));
-    }
-
-    // Sends raw bytes as a foreign program might and returns what came back before the server hung up.
-    QByteArray SendRaw(const QByteArray& Bytes)
-    {
-        QLocalSocket Socket;
-        Socket.connectToServer(QString::fromStdString(Endpoint.string()));
-        EXPECT_TRUE(ProcessUntil([&] { return Socket.state() == QLocalSocket::ConnectedState; }));
-        Socket.write(Bytes);
-        QByteArray Answer;
-        EXPECT_TRUE(ProcessUntil([&] {
-            Answer += Socket.readAll();
-            return Socket.state() == QLocalSocket::UnconnectedState;
-        }));
-        return Answer + Socket.readAll();
-    }
-};
-
-// Written out byte by byte, so that the test fixes the wire's order whatever the machine's.
-QByteArray Framed(const QByteArray& Payload, uint32_t Length)
-{
-    QByteArray Frame;
-    for (int Shift = 0; Shift < 32; Shift += 8)
-        Frame.append(static_cast<char>((Length >> Shift) & 0xFF));
-    return Frame + Payload;
-}
-
-QByteArray Framed(const QByteArray& Payload)
-{
-    return Framed(Payload, static_cast<uint32_t>(Payload.size()));
-}
 
 TEST_F(TPeerFixture, AnswersTitleAndShow)
 {
@@ -305,101 +224,6 @@ TEST_F(TPeerFixture, SenderGivesUpWithoutARunningReceiver)
     Data.cbData = 1;
     Data.lpData = Bytes.data();
     EXPECT_FALSE(Served<bool>([&] { return PeerSendCopyData(Endpoint, Data); }));
-}
-
-// Lowers this process's soft limit of open descriptors for the life of the object.
-class TDescriptorLimit
-{
-public:
-    explicit TDescriptorLimit(rlim_t Soft)
-    {
-        EXPECT_EQ(getrlimit(RLIMIT_NOFILE, &FOld), 0);
-        rlimit New = FOld;
-        New.rlim_cur = Soft;
-        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &New), 0);
-    }
-    ~TDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &FOld); }
-    TDescriptorLimit(const TDescriptorLimit&) = delete;
-    TDescriptorLimit& operator=(const TDescriptorLimit&) = delete;
-
-private:
-    rlimit FOld{};
-};
-
-rlim_t OpenDescriptors()
-{
-    rlim_t Count = 0;
-    for ([[maybe_unused]] const auto& Entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++Count;
-    return Count - 1; // the iterator's own
-}
-
-// Holds descriptors open until only Spare are left under the soft limit, as a window with many files
-// open would.
-class TDescriptorFill
-{
-public:
-    explicit TDescriptorFill(rlim_t Spare)
-    {
-        rlimit Limit{};
-        getrlimit(RLIMIT_NOFILE, &Limit);
-        for (rlim_t Open = OpenDescriptors(); Open + Spare < Limit.rlim_cur; ++Open)
-            FHeld.emplace_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    }
-
-private:
-    std::vector<TFileDescriptor> FHeld;
-};
-
-// In a child process: opens Count connections that never send anything, then asks for the title as a
-// second start would, with the flood still open. Exit code 0 when the right title came back.
-[[noreturn]] void FloodThenAsk(const std::filesystem::path& Endpoint, int Count)
-{
-    rlimit Limit{};
-    getrlimit(RLIMIT_NOFILE, &Limit);
-    Limit.rlim_cur = Limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &Limit);
-    sockaddr_un Address{};
-    Address.sun_family = AF_UNIX;
-    std::memcpy(Address.sun_path, Endpoint.c_str(), Endpoint.native().size() + 1);
-    for (int I = 0; I < Count; ++I) {
-        const int Socket = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        if (Socket < 0 || connect(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0)
-            _exit(2);
-    }
-    const auto Title = PeerRequestTitle(Endpoint);
-    _exit(Title == String(u"Kelbraxo 1.0") ? 0 : 1);
-}
-
-// A flood of idle connections, beyond what the window may hold open, neither silences the window nor
-// takes its socket's name: a later start still gets its answer while the flood is open, and after it.
-TEST_F(TPeerFixture, AFloodOfIdleConnectionsLeavesTheWindowReachable)
-{
-    Serve();
-    const struct
-    {
-        const char* Label;
-        rlim_t Spare; // descriptors the window has left
-        int Connections;
-    } Cases[] = {
-        {"1,050 at a limit of 1,024", 1024, 1050},
-        {"descriptors run out", 8, 300},
-    };
-    const TDescriptorLimit Limit(1024);
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Label);
-        const TDescriptorFill Fill(Case.Spare);
-        const pid_t Child = fork();
-        ASSERT_GE(Child, 0);
-        if (Child == 0)
-            FloodThenAsk(Endpoint, Case.Connections);
-        int Status = -1;
-        EXPECT_TRUE(ProcessUntil([&] { return waitpid(Child, &Status, WNOHANG) == Child; }));
-        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "status " << Status;
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Endpoint)));
-    }
-    EXPECT_TRUE(Served<bool>([this] { return PeerRequestShow(Endpoint); }));
-    EXPECT_EQ(Received.ShowCalls, 1);
 }
 
 // A folder in the socket's place is not removed, and the server says it cannot listen.

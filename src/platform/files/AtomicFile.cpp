@@ -2,14 +2,13 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <system_error>
 
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files/AtomicTemporary.h"
+#include "platform/process/SignalInstall.h"
 
 namespace {
 
@@ -23,31 +22,6 @@ std::filesystem::path ResolveTarget(const std::filesystem::path& Target)
     }
     return Target;
 }
-
-// Holds back in the calling thread every signal that can be held back while it lives, so that a signal
-// whose default is to end the process cannot do so between placing the file under its temporary name
-// and renaming it (other threads of the process must not take such signals either).
-class TSignalsHeld
-{
-public:
-    TSignalsHeld()
-    {
-        sigset_t All;
-        sigfillset(&All);
-        FHeld = ::pthread_sigmask(SIG_BLOCK, &All, &FBefore) == 0;
-    }
-    ~TSignalsHeld()
-    {
-        if (FHeld)
-            ::pthread_sigmask(SIG_SETMASK, &FBefore, nullptr);
-    }
-    TSignalsHeld(const TSignalsHeld&) = delete;
-    TSignalsHeld& operator=(const TSignalsHeld&) = delete;
-
-private:
-    sigset_t FBefore{};
-    bool FHeld = false;
-};
 
 // A name that fits: the final name must be no longer than the file system allows.
 bool NameFits(const std::filesystem::path& Target)

@@ -1,8 +1,10 @@
 #include "platform/instance/InstancePeer.h"
 
-// The listening side is a plain socket of our own rather than a QLocalServer: that class closes its
-// socket and removes its file on the first failed accept (as when the process runs out of
-// descriptors), which would leave every later start without an answer for good.
+// Plain sockets throughout, as on the sender's side, watched by the event loop: the peer's user is
+// checked on the very descriptor that is read, and every read is non-blocking and bounded by the frame.
+// Not a QLocalServer: that class closes its socket and removes its file on the first failed accept (as
+// when the process runs out of descriptors), which would leave every later start without an answer for
+// good.
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -125,8 +127,8 @@ void TInstancePeerServer::Accept()
     for (;;) {
         if (IdleConnections() >= MaxConnections)
             ShedOldestIdle();
-        const int Peer = ::accept4(FListener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (Peer < 0) {
+        TFileDescriptor Peer(::accept4(FListener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!Peer.Valid()) {
             const int Error = errno;
             if (Error == EAGAIN || Error == EWOULDBLOCK)
                 return;
@@ -137,10 +139,9 @@ void TInstancePeerServer::Accept()
                 continue;
             return PauseAccepting();
         }
-        if (!PeerWire::PeerIsSameUser(Peer)) {
-            ::close(Peer);
+        if (!PeerWire::PeerIsSameUser(Peer.Get()))
             continue;
-        }
-        new TPeerConnection(Peer, FHandlers, FConnections.get()); // owned by FConnections, deletes itself
+        // Owned by FConnections; deletes itself when done.
+        new TPeerConnection(std::move(Peer), FHandlers, FConnections.get());
     }
 }

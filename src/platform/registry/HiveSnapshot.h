@@ -9,7 +9,7 @@
 
 // A hive file as it is on disk now, parsed at most once per change of the file within this process.
 // Start-up and exit open many accessors one after another; each would otherwise read and parse the
-// whole file again.
+// whole file again (about 10 ms for a hive at the size limit, several times over: see bench_registry).
 
 // Larger files are not a hive this program wrote (it keeps a handful of values): they count as damaged.
 inline constexpr long MaxHiveFileSize = 1024 * 1024;

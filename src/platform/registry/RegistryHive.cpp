@@ -1,8 +1,7 @@
 #include "platform/registry/RegistryHive.h"
 
-#include "platform/registry/Registry.h"
-#include "platform/registry/RegistryValueText.h"
 #include "util/LittleEndian.h"
+#include "util/Unicode.h"
 #include "util/Utils.h"
 
 namespace {
@@ -23,6 +22,19 @@ template <typename TVisit> bool ForEachSegment(const String& Path, TVisit Visit)
 }
 
 } // namespace
+
+bool IsRegControl(char16_t C)
+{
+    return C < 0x20 || C == 0x7F;
+}
+
+bool IsPlainRegText(std::u16string_view Text)
+{
+    for (size_t I = 0; I < Text.size(); ++I)
+        if (IsRegControl(Text[I]) || IsLoneSurrogate(Text, I))
+            return false;
+    return true;
+}
 
 THive::THive()
 {
@@ -70,7 +82,7 @@ TRegKey* THive::CreateKey(const String& Path)
 {
     size_t Current = 0;
     const bool Created = ForEachSegment(Path, [&](const String& Segment) {
-        if (Segment.size() > MaxKeyNameLength || !IsValidSegment(Segment))
+        if (Segment.size() > MaxKeyNameLength || !IsPlainRegText(Segment))
             return false;
         String Folded = FoldCase(Segment);
         if (const auto Child = FindChild(Current, Folded)) {

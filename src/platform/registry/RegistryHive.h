@@ -33,6 +33,12 @@ struct TRegKey
 inline constexpr size_t MaxKeyNameLength = 255;
 inline constexpr size_t MaxKeyDepth = 512;
 
+// C0 controls and DEL: no key name holds them, and quoted text writes them as escapes.
+bool IsRegControl(char16_t C);
+// Text without control characters or unpaired surrogates: what every key name is, and what a string
+// must be to be written in its plain quoted form.
+bool IsPlainRegText(std::u16string_view Text);
+
 // Keys form a tree indexed by parent and folded name, so that finding, creating and parsing a path
 // costs time in proportion to its length, however deep it is.
 class THive
@@ -46,8 +52,8 @@ public:
     const TRegKey* FindKey(const String& Path) const;
     TRegKey* FindKey(const String& Path);
     // Creates the key and any missing parents; existing parts keep the case they were created with.
-    // nullptr when a segment holds a control character or an unpaired surrogate, or is longer than
-    // MaxKeyNameLength, or when the path has more than MaxKeyDepth levels.
+    // nullptr when a segment is not plain text (IsPlainRegText) or is longer than MaxKeyNameLength, or
+    // when the path has more than MaxKeyDepth levels.
     TRegKey* CreateKey(const String& Path);
     // The key's path as created, without the root; empty for the root itself.
     String KeyPath(const TRegKey& Key) const;

@@ -98,8 +98,10 @@ std::optional<THive> ParseHive(std::string_view Bytes, std::string_view RootName
             Joined.pop_back();
             Joined += Trim(Lines[++I]);
         }
-        if (!ParseValueLine(Joined, *Current))
+        auto Value = ParseValueLine(Joined);
+        if (!Value)
             return std::nullopt;
+        THive::SetValue(*Current, Value->Name, Value->Type, std::move(Value->Data));
     }
     return Hive;
 }

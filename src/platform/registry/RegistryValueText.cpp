@@ -3,18 +3,12 @@
 #include <cstdio>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/RegistryHive.h"
 #include "util/LittleEndian.h"
 #include "util/Unicode.h"
 
 namespace {
 
 constexpr size_t HexLineWidth = 76;
-
-bool IsControl(char16_t C)
-{
-    return C < 0x20 || C == 0x7F;
-}
 
 String HexDigits(uint32_t Value, int Width)
 {
@@ -63,7 +57,7 @@ String QuoteText(const String& Text)
             Out += u"\\r";
         } else if (C == u'\t') {
             Out += u"\\t";
-        } else if (IsControl(C) || IsLoneSurrogate(Text, I)) {
+        } else if (IsRegControl(C) || IsLoneSurrogate(Text, I)) {
             Out += u"\\u" + HexDigits(C, 4);
         } else {
             Out += C;
@@ -162,10 +156,9 @@ std::optional<String> PlainStringData(const TRegValue& Value)
     const auto& Data = Value.Data;
     if (Data.size() % 2 != 0 || Data.size() < 2 || Data[Data.size() - 1] != 0 || Data[Data.size() - 2] != 0)
         return std::nullopt;
-    const String Text = RegBytesToString(Data);
-    for (size_t I = 0; I < Text.size(); ++I)
-        if (IsControl(Text[I]) || IsLoneSurrogate(Text, I))
-            return std::nullopt;
+    String Text = RegBytesToString(Data);
+    if (!IsPlainRegText(Text))
+        return std::nullopt;
     return Text;
 }
 
@@ -199,8 +192,7 @@ String ValueLine(const TRegValue& Value)
     return HexBytes(Line + u"hex(" + HexDigits(Value.Type, 1) + u"):", Value.Data);
 }
 
-// One value line (continuations already joined) into Key; false when it is malformed.
-bool ParseValueLine(std::u16string_view Line, TRegKey& Key)
+std::optional<TRegValue> ParseValueLine(std::u16string_view Line)
 {
     String Name;
     size_t Pos = 0;
@@ -209,50 +201,47 @@ bool ParseValueLine(std::u16string_view Line, TRegKey& Key)
     } else {
         auto Quoted = UnquoteText(Line, Pos);
         if (!Quoted)
-            return false;
+            return std::nullopt;
         Name = std::move(*Quoted);
     }
     auto Rest = Trim(Line.substr(Pos));
     if (Rest.empty() || Rest.front() != u'=')
-        return false;
+        return std::nullopt;
     Rest = Trim(Rest.substr(1));
     if (!Rest.empty() && Rest.front() == u'"') {
         size_t End = 0;
         const auto Text = UnquoteText(Rest, End);
         if (!Text || !Trim(Rest.substr(End)).empty())
-            return false;
-        THive::SetValue(Key, Name, REG_SZ, StringToRegBytes(*Text, true));
-        return true;
+            return std::nullopt;
+        return TRegValue{std::move(Name), REG_SZ, StringToRegBytes(*Text, true)};
     }
     if (Rest.starts_with(u"dword:")) {
         const auto Number = ParseHexNumber(Trim(Rest.substr(6)), 8);
         if (!Number)
-            return false;
+            return std::nullopt;
         std::vector<uint8_t> Data;
         AppendLittleEndian(Data, *Number);
-        THive::SetValue(Key, Name, REG_DWORD, std::move(Data));
-        return true;
+        return TRegValue{std::move(Name), REG_DWORD, std::move(Data)};
     }
     uint32_t Type = REG_BINARY;
     if (Rest.starts_with(u"hex(")) {
         const size_t Close = Rest.find(u')');
         const auto Number = Close == Rest.npos ? std::nullopt : ParseHexNumber(Rest.substr(4, Close - 4), 8);
         if (!Number)
-            return false;
+            return std::nullopt;
         Type = *Number;
         Rest = Rest.substr(Close + 1);
     } else if (Rest.starts_with(u"hex")) {
         Rest = Rest.substr(3);
     } else {
-        return false;
+        return std::nullopt;
     }
     if (Rest.empty() || Rest.front() != u':')
-        return false;
+        return std::nullopt;
     auto Data = ParseHexBytes(Rest.substr(1));
     if (!Data)
-        return false;
-    THive::SetValue(Key, Name, Type, std::move(*Data));
-    return true;
+        return std::nullopt;
+    return TRegValue{std::move(Name), Type, std::move(*Data)};
 }
 
 // Whether the data after the name is a hex list, the only form that continues on further lines.
@@ -268,12 +257,4 @@ bool IsHexData(std::u16string_view Line)
     if (Rest.empty() || Rest.front() != u'=')
         return false;
     return Trim(Rest.substr(1)).starts_with(u"hex");
-}
-
-bool IsValidSegment(const String& Segment)
-{
-    for (size_t I = 0; I < Segment.size(); ++I)
-        if (IsControl(Segment[I]) || IsLoneSurrogate(Segment, I))
-            return false;
-    return true;
 }

@@ -5,10 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/registry/RegistryHive.h"
 #include "util/String.h"
-
-struct TRegKey;
-struct TRegValue;
 
 // One value as a line of .reg text: quoted names and strings, dword numbers and hex lists.
 
@@ -18,9 +16,7 @@ std::u16string_view Trim(std::u16string_view Text);
 
 // A value as one line (with continuations for long hex lists), and back.
 String ValueLine(const TRegValue& Value);
-// One value line (continuations already joined) into Key; false when it is malformed.
-bool ParseValueLine(std::u16string_view Line, TRegKey& Key);
+// One value line (continuations already joined); nullopt when it is malformed.
+std::optional<TRegValue> ParseValueLine(std::u16string_view Line);
 // Whether the data after the name is a hex list, the only form that continues on further lines.
 bool IsHexData(std::u16string_view Line);
-// A key name without control characters or unpaired surrogates.
-bool IsValidSegment(const String& Segment);

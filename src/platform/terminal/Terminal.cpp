@@ -5,11 +5,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/files/FileDescriptor.h"
+#include "platform/process/SignalInstall.h"
 #include "platform/terminal/Signals.h"
 
 namespace {
@@ -68,35 +68,12 @@ void OnPromptSignal(int Signal)
     PromptSignal.store(Signal);
 }
 
-class TPromptSignals
+// No SA_RESTART: the read must return.
+struct TPromptSignals
 {
-public:
-    TPromptSignals()
-    {
-        PromptSignal.store(0);
-        for (size_t Index = 0; Index < std::size(Handled); ++Index) {
-            struct sigaction Action = {};
-            Action.sa_handler = OnPromptSignal;
-            sigemptyset(&Action.sa_mask);
-            Action.sa_flags = 0; // no SA_RESTART: the read must return
-            // A signal the program was started with ignored stays ignored.
-            FInstalled[Index] = sigaction(Handled[Index], nullptr, &FSaved[Index]) == 0 &&
-                                FSaved[Index].sa_handler != SIG_IGN && sigaction(Handled[Index], &Action, nullptr) == 0;
-        }
-    }
-    ~TPromptSignals()
-    {
-        for (size_t Index = 0; Index < std::size(Handled); ++Index)
-            if (FInstalled[Index])
-                sigaction(Handled[Index], &FSaved[Index], nullptr);
-    }
-    TPromptSignals(const TPromptSignals&) = delete;
-    TPromptSignals& operator=(const TPromptSignals&) = delete;
-
-private:
-    static constexpr int Handled[] = {SIGQUIT, SIGTSTP, SIGCONT};
-    struct sigaction FSaved[std::size(Handled)] = {};
-    bool FInstalled[std::size(Handled)] = {};
+    const TScopedSignalHandler Quit{SIGQUIT, OnPromptSignal, 0};
+    const TScopedSignalHandler Stop{SIGTSTP, OnPromptSignal, 0};
+    const TScopedSignalHandler Continue{SIGCONT, OnPromptSignal, 0};
 };
 
 void WriteAll(int Fd, const std::string& Text)
@@ -112,34 +89,14 @@ void WriteAll(int Fd, const std::string& Text)
     }
 }
 
-// The signals that end or pause a read, held back except while it waits, so that one arriving just
-// before the wait cannot be missed: the wait itself lets them in (ppoll), and the flags are looked at
-// before every wait.
-class TSignalsHeldBack
+// Waits until Fd has input or a signal arrives; false on a signal. The signals that end or pause a read
+// are held back except while it waits, so that one arriving just before the wait cannot be missed: the
+// wait itself lets them in, and the flags are looked at before every wait.
+bool WaitForInput(int Fd, const TSignalsHeld& Held)
 {
-public:
-    TSignalsHeldBack()
-    {
-        sigset_t Held;
-        sigemptyset(&Held);
-        for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
-            sigaddset(&Held, Signal);
-        pthread_sigmask(SIG_BLOCK, &Held, &FBefore);
-    }
-    ~TSignalsHeldBack() { pthread_sigmask(SIG_SETMASK, &FBefore, nullptr); }
-    TSignalsHeldBack(const TSignalsHeldBack&) = delete;
-    TSignalsHeldBack& operator=(const TSignalsHeldBack&) = delete;
-
-    // Waits until Fd has input or a signal arrives; false on a signal.
-    bool WaitForInput(int Fd) const
-    {
-        pollfd Poll{Fd, POLLIN, 0};
-        return ppoll(&Poll, 1, nullptr, &FBefore) >= 0 || errno != EINTR;
-    }
-
-private:
-    sigset_t FBefore;
-};
+    pollfd Poll{Fd, POLLIN, 0};
+    return ppoll(&Poll, 1, nullptr, &Held.Before()) >= 0 || errno != EINTR;
+}
 
 // Reads up to the first LF. Line's buffer is reserved up front so that no copy of a secret is left
 // behind in freed memory by a reallocation. While Quiet is given, a quit or stop signal ends the read
@@ -149,7 +106,7 @@ TLineReadResult ReadLine(int Fd, std::string& Line, const TEchoOff* Quiet = null
     Line.clear();
     Line.reserve(MaxSecretLineBytes + 1);
     bool AnyByte = false;
-    const TSignalsHeldBack Held;
+    const TSignalsHeld Held{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
     for (;;) {
         if (InterruptRequested())
             return lrInterrupted;
@@ -160,7 +117,7 @@ TLineReadResult ReadLine(int Fd, std::string& Line, const TEchoOff* Quiet = null
             *StopSignal = Signal;
             return lrFailed;
         }
-        if (!Held.WaitForInput(Fd))
+        if (!WaitForInput(Fd, Held))
             continue;
         char Byte = 0;
         const ssize_t Got = read(Fd, &Byte, 1);
@@ -196,6 +153,7 @@ TLineReadResult ReadSecret(int Input, int PromptFd, const std::string& Prompt, b
             TEchoOff Quiet(Input, Flush);
             if (!Quiet.Active())
                 return lrNoTerminal;
+            PromptSignal.store(0);
             const TPromptSignals Signals;
             if (PromptFd >= 0)
                 WriteAll(PromptFd, Prompt);
