@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "crypto/ContainerCauses.h"
+#include "crypto/ContainerSave.h"
 #include "crypto/ContainerWrite.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
@@ -53,12 +54,7 @@ bool IsFormat2File(const std::filesystem::path& Path)
 int64_t EncryptFileToContainer2(const String& SourcePath, const String& TargetPath, TFormat2Keys& Keys,
                                 const TProgressProc& Progress, TFileReport& Report)
 {
-    const auto Write = [&Keys](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
-        int64_t PlainSize = 0;
-        Cause = EncryptToContainer2(Source, Keys, Dest, Progress, PlainSize);
-        return Cause == fcNone ? PlainSize : vykErrException;
-    };
-    return EncryptFileWith(SourcePath, TargetPath, Write, Progress, Report);
+    return EncryptFileToContainer(SourcePath, TargetPath, TWriteKey{2, nullptr, &Keys}, Progress, Report);
 }
 
 int64_t ReplaceWithContainer2(const std::filesystem::path& Target, TStream& Plain, TFormat2Keys& Keys,
