@@ -17,6 +17,13 @@
 
 namespace {
 
+// The original format's key holds only Windows-1252: a substitute '?' in it would make the container far
+// easier to open than its password says.
+bool KeyTakesPassword(const TWriteKey& Key)
+{
+    return Key.Format == 2 || (Key.Password != nullptr && PasswordFitsAnsiCodePage(*Key.Password));
+}
+
 // The one place where a key's format picks its writer: each writes Source from its position into Dest.
 TContainerWriter FormatWriter(const TWriteKey& Key)
 {
@@ -30,13 +37,12 @@ TContainerWriter FormatWriter(const TWriteKey& Key)
             Cause = EncryptToContainer2(Source, *Keys, Dest, Progress, PlainSize);
             return Cause == fcNone ? PlainSize : vykErrException;
         };
-    return [Password = Key.Password](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
-        // A substitute '?' in the key would make the container far easier to open than its password says.
-        if (Password == nullptr || !PasswordFitsAnsiCodePage(*Password)) {
+    return [Key](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
+        if (!KeyTakesPassword(Key)) {
             Cause = fcPasswordNotInCodePage;
             return vykErrException;
         }
-        const TWiped<AnsiString> Narrow(StringToAnsi(*Password));
+        const TWiped<AnsiString> Narrow(StringToAnsi(*Key.Password));
         const int64_t Result = EncryptToContainer(Source, Narrow.Value(), Dest, Progress);
         // The original format holds no empty text: its container would not decrypt.
         if (Result == 0)
@@ -79,7 +85,7 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
                                const TProgressProc& Progress, TFileReport& Report)
 {
     // Told before anything at the container name is looked at, as long as there is a text to tell it for.
-    if (Key.Format != 2 && (Key.Password == nullptr || !PasswordFitsAnsiCodePage(*Key.Password))) {
+    if (!KeyTakesPassword(Key)) {
         Report = TFileReport();
         if (GetFileStatus(PathFromString(SourcePath)).Kind == fkRegular)
             return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
