@@ -138,10 +138,15 @@ void TMainForm::EncryptFiles(const QStringList& Files)
 
 void TMainForm::EncryptJob()
 {
+    if (FEncryption == nullptr) {
+        return;
+    }
     const String Target = ContainerPathFor(OpenFileName1);
     const TProgressProc Progress = [this](TStream& Source) { return ShowProgress(Source); };
-    const TBatchEntry Entry = FEncryption->Encrypt(OpenFileName1, Target, DeleteAfterEncrypt, Progress,
-                                                   [this] { return FRun != nullptr && FRun->Requested(); });
+    // The option may change while the file is worked on; it counts as it is when the file is done.
+    const TEntryQuestions Ask{[] { return DeleteAfterEncrypt; },
+                              [this] { return FRun != nullptr && FRun->Requested(); }};
+    const TBatchEntry Entry = FEncryption->Encrypt(OpenFileName1, Target, Progress, Ask);
     SetValuePaintedLater(ProgressBar, ProgressBar->maximum());
     switch (Entry.Outcome) {
     case eoFailed:

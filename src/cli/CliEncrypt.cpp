@@ -103,8 +103,9 @@ bool EncryptOne(const std::string& File, const std::string& Target, bool DeleteA
     TBatchEntry Entry;
     {
         auto Progress = ProgressFor(Output, File);
-        Entry = Run.Batch.Encrypt(EnginePath(File), EnginePath(Target), DeleteAfterEncrypt, ProcOf(Progress),
-                                  [] { return InterruptRequested(); });
+        const TEntryQuestions Ask{[DeleteAfterEncrypt] { return DeleteAfterEncrypt; },
+                                  [] { return InterruptRequested(); }};
+        Entry = Run.Batch.Encrypt(EnginePath(File), EnginePath(Target), ProcOf(Progress), Ask);
     }
     Run.Entries.push_back({File, Target});
     bool Done = false;

@@ -24,8 +24,8 @@ TFileCause TEncryptionBatch::PrepareKeys()
     return FKeys2->ForWriting(Salt) == nullptr ? fcNoMemory : fcNone;
 }
 
-TBatchEntry TEncryptionBatch::Encrypt(const String& SourcePath, const String& TargetPath, bool DeleteText,
-                                      const TProgressProc& Progress, const std::function<bool()>& Stopped)
+TBatchEntry TEncryptionBatch::Encrypt(const String& SourcePath, const String& TargetPath, const TProgressProc& Progress,
+                                      const TEntryQuestions& Ask)
 {
     const TBatchClaim Claim = FTargets.Claim(SourcePath, TargetPath);
     if (Claim.Result != crClaimed) {
@@ -39,16 +39,16 @@ TBatchEntry TEncryptionBatch::Encrypt(const String& SourcePath, const String& Ta
     FClaimOwners.push_back(FEntries.size());
     TFileReport Report;
     const int64_t Result = EncryptFileToContainer(SourcePath, TargetPath, FKey, Progress, Report);
-    FEntries.push_back(Judged(SourcePath, DeleteText, Result, Report, Stopped));
+    FEntries.push_back(Judged(SourcePath, Result, Report, Ask));
     return FEntries.back();
 }
 
-TBatchEntry TEncryptionBatch::Judged(const String& SourcePath, bool DeleteText, int64_t Result, TFileReport Report,
-                                     const std::function<bool()>& Stopped) const
+TBatchEntry TEncryptionBatch::Judged(const String& SourcePath, int64_t Result, TFileReport Report,
+                                     const TEntryQuestions& Ask)
 {
     TBatchEntry Entry;
     Entry.Cause = Report.Cause;
-    const bool WasStopped = Stopped && Stopped();
+    const bool WasStopped = Ask.Stopped && Ask.Stopped();
     // An empty text has a container only in the second format, which says so with no cause.
     const bool Written = Result > 0 || (Result == 0 && Report.Cause == fcNone);
     if (!Written) {
@@ -61,7 +61,7 @@ TBatchEntry TEncryptionBatch::Judged(const String& SourcePath, bool DeleteText, 
         // is done after a stop.
         Entry.Outcome = eoKept;
         Entry.Cause = fcAborted;
-    } else if (DeleteText) {
+    } else if (Ask.DeleteText && Ask.DeleteText()) {
         Entry.Cause = DeleteEncryptedSource(SourcePath, Report);
         Entry.Deleted = Entry.Cause == fcNone;
         Entry.Outcome = Entry.Deleted ? eoEncrypted : eoKept;

@@ -85,14 +85,22 @@ struct TBatchEntry
     std::size_t Earlier = 0;
 };
 
+// What the run asks its front end once an entry's container is written, so that a change made while
+// the entry was written counts for it.
+struct TEntryQuestions
+{
+    std::function<bool()> DeleteText; // whether the text is to be deleted; none: it is kept
+    std::function<bool()> Stopped;    // whether the run was stopped; none: it never is
+};
+
 // One run over several texts, each into its own container: the names claimed by text and container,
 // the key made once for the whole run, the text deleted only where that keeps it safe, and each
 // entry's outcome judged alike for every front end.
 class TEncryptionBatch
 {
 public:
-    // Format 1 writes under Password, which must outlive the run; format 2 stretches it once, on the
-    // first container written (or when the caller asks Keys2 for it first).
+    // Format 1 writes under Password, which must outlive the run; format 2 stretches it once, for the
+    // first container written or on PrepareKeys.
     TEncryptionBatch(int Format, const String& Password);
     ~TEncryptionBatch();
     TEncryptionBatch(const TEncryptionBatch&) = delete;
@@ -104,18 +112,18 @@ public:
     TFileCause PrepareKeys();
 
     // Encrypts the text at SourcePath into TargetPath, unless an earlier entry of the run claimed that
-    // container. With DeleteText the text is deleted once its container is complete, unless it changed
-    // meanwhile, is a link or has other names, or Stopped (asked after the writing) tells of a stop.
-    TBatchEntry Encrypt(const String& SourcePath, const String& TargetPath, bool DeleteText,
-                        const TProgressProc& Progress, const std::function<bool()>& Stopped = {});
+    // container. Once the container is complete, the text is deleted when Ask says so, unless it changed
+    // meanwhile, is a link or has other names, or the run was stopped.
+    TBatchEntry Encrypt(const String& SourcePath, const String& TargetPath, const TProgressProc& Progress,
+                        const TEntryQuestions& Ask);
     // The run's key, for a text that comes from memory rather than a file.
     const TWriteKey& Key() const { return FKey; }
     // An earlier entry of this run, by its number.
     const TBatchEntry& Entry(std::size_t Index) const { return FEntries.at(Index); }
 
 private:
-    TBatchEntry Judged(const String& SourcePath, bool DeleteText, int64_t Result, TFileReport Report,
-                       const std::function<bool()>& Stopped) const;
+    static TBatchEntry Judged(const String& SourcePath, int64_t Result, TFileReport Report,
+                              const TEntryQuestions& Ask);
 
     std::unique_ptr<TFormat2Keys> FKeys2;
     TWriteKey FKey;

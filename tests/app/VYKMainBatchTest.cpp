@@ -59,13 +59,30 @@ TEST_F(TMainFormRunTest, ATextChangedWhileItIsEncryptedIsToldAndKept)
         }
         ASSERT_TRUE(ActedMidFile());
         EXPECT_EQ(Driver->Messages, QStringList{Case.Message});
-        EXPECT_EQ(Details, QStringList{QStringLiteral("a.txt\nDie Textdatei wurde während des Verschlüsselns verändert "
-                                                      "und wird deshalb nicht gelöscht.")});
+        EXPECT_EQ(Details, QStringList{QStringLiteral("a.txt\nDie Textdatei wurde während des Verschlüsselns "
+                                                      "verändert und wird deshalb nicht gelöscht.")});
         EXPECT_EQ(fs::file_size(Text), Large.size() + 4) << "the changed text is kept";
         EXPECT_TRUE(fs::exists(Dir / "a.vyk"));
         EXPECT_EQ(Control<QLabel>("StatusLabel1")->text(), QStringLiteral("1 Datei verschlüsselt, 0 fehlgeschlagen."));
         Driver->Messages.clear();
     }
+}
+
+// Deleting switched on (as the options dialog does) while a file is encrypted counts for that file.
+TEST_F(TMainFormRunTest, DeletingSwitchedOnDuringAFileCountsForIt)
+{
+    DeleteAfterEncrypt = false;
+    Dir.WriteFile("a.txt", std::string(24 << 20, 'x'));
+    WhileFirstFileRuns([] { DeleteAfterEncrypt = true; });
+    {
+        TSlowBlocks Slow;
+        EncryptBatch({QStringLiteral("a.txt")}, QStringLiteral("pw"));
+    }
+    ASSERT_TRUE(ActedMidFile());
+    EXPECT_TRUE(Driver->Messages.isEmpty());
+    EXPECT_FALSE(fs::exists(Dir / "a.txt"));
+    EXPECT_TRUE(fs::exists(Dir / "a.vyk"));
+    EXPECT_TRUE(static_cast<TFileListItem*>(Control<QListWidget>("ListBox1")->item(0))->Deleted());
 }
 
 // One text named twice (here through a linked folder) is told as such, not as another text of the same

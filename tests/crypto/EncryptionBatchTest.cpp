@@ -75,8 +75,8 @@ TEST(EncryptionBatch, EachEntryIsJudgedByWhatKeepsTheTextSafe)
             return true;
         };
         TEncryptionBatch Batch(Case.Format, Password);
-        const TBatchEntry Entry =
-            Batch.Encrypt(S(Text), S(Dir / "a.vyk"), Case.DeleteText, Progress, [&] { return Case.StoppedAfter; });
+        const TEntryQuestions Ask{[&] { return Case.DeleteText; }, [&] { return Case.StoppedAfter; }};
+        const TBatchEntry Entry = Batch.Encrypt(S(Text), S(Dir / "a.vyk"), Progress, Ask);
         EXPECT_EQ(Entry.Outcome, Case.Outcome);
         EXPECT_EQ(Entry.Cause, Case.Cause);
         EXPECT_EQ(Entry.Deleted, !Case.TextStays && Case.ContainerWritten);
@@ -84,6 +84,24 @@ TEST(EncryptionBatch, EachEntryIsJudgedByWhatKeepsTheTextSafe)
         EXPECT_EQ(fs::exists(Dir / "a.vyk"), Case.ContainerWritten);
         EXPECT_EQ(Batch.Entry(0).Outcome, Case.Outcome) << "the run remembers it";
     }
+}
+
+// Whether the text is deleted is asked once its container is written: an option changed meanwhile counts.
+TEST(EncryptionBatch, TheDeletionIsAskedForOnceTheContainerIsWritten)
+{
+    TTempDir Dir;
+    const fs::path Text = Dir.WriteFile("a.txt", std::string(1 << 16, 'a'));
+    bool DeleteText = false;
+    TEncryptionBatch Batch(1, Password);
+    const TProgressProc SwitchedMeanwhile = [&](TStream&) {
+        DeleteText = true;
+        return true;
+    };
+    const TBatchEntry Entry =
+        Batch.Encrypt(S(Text), S(Dir / "a.vyk"), SwitchedMeanwhile, {[&] { return DeleteText; }, {}});
+    EXPECT_EQ(Entry.Outcome, eoEncrypted);
+    EXPECT_TRUE(Entry.Deleted);
+    EXPECT_FALSE(fs::exists(Text));
 }
 
 // Claims are made by text and container: two texts of one container name, and one text named twice, are
@@ -96,7 +114,7 @@ TEST(EncryptionBatch, ALaterEntryOfTheSameContainerIsRefusedWithTheEarlierOne)
     Dir.WriteFile("a.md", "other");
     TEncryptionBatch Batch(1, Password);
     const auto Encrypt = [&](const fs::path& Text, const fs::path& Target) {
-        return Batch.Encrypt(S(Text), S(Target), true, TProgressProc());
+        return Batch.Encrypt(S(Text), S(Target), TProgressProc(), {[] { return true; }, {}});
     };
     EXPECT_EQ(Encrypt(Dir / "a.txt", Dir / "a.vyk").Outcome, eoEncrypted);
     EXPECT_EQ(Encrypt(Dir / "b.txt", Dir / "b.vyk").Outcome, eoEncrypted);
@@ -111,7 +129,8 @@ TEST(EncryptionBatch, ALaterEntryOfTheSameContainerIsRefusedWithTheEarlierOne)
     EXPECT_TRUE(Batch.Entry(Again.Earlier).Deleted) << "what became of it is there to be told";
     EXPECT_TRUE(fs::exists(Dir / "a.md")) << "a refused text is never deleted";
     TStringList Lines;
-    EXPECT_EQ(DecryptContainerToLines(S(Dir / "a.vyk"), Password, Lines, {}), 5) << "the later text did not overwrite it";
+    EXPECT_EQ(DecryptContainerToLines(S(Dir / "a.vyk"), Password, Lines, {}), 5)
+        << "the later text did not overwrite it";
 }
 
 // The second format's password is stretched once for the whole run, however many texts it writes.
@@ -123,7 +142,7 @@ TEST(EncryptionBatch, TheSecondFormatsKeyIsMadeOncePerRun)
     EXPECT_EQ(Batch.PrepareKeys(), fcNone);
     for (const char* Name : {"a", "b", "c"}) {
         const fs::path Text = Dir.WriteFile(std::string(Name) + ".txt", Name);
-        EXPECT_EQ(Batch.Encrypt(S(Text), S(Dir / (std::string(Name) + ".vyk")), false, {}).Outcome, eoEncrypted);
+        EXPECT_EQ(Batch.Encrypt(S(Text), S(Dir / (std::string(Name) + ".vyk")), {}, {}).Outcome, eoEncrypted);
     }
     EXPECT_EQ(Batch.Keys2()->Derivations(), 1);
     TEncryptionBatch Original(1, Password);
