@@ -102,6 +102,8 @@ public:
     // Format 1 writes under Password, which must outlive the run; format 2 stretches it once, for the
     // first container written or on PrepareKeys.
     TEncryptionBatch(int Format, const String& Password);
+    // A password made for the call would be gone before the first container.
+    TEncryptionBatch(int Format, String&& Password) = delete;
     ~TEncryptionBatch();
     TEncryptionBatch(const TEncryptionBatch&) = delete;
     TEncryptionBatch& operator=(const TEncryptionBatch&) = delete;
