@@ -26,7 +26,7 @@ class QFileDialog;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
-class TBatchTargets;
+class TEncryptionBatch;
 class TFormat2Keys;
 class TFormManager;
 class TRunStop;
@@ -184,9 +184,8 @@ private:
     bool CanOpen = false;
     String FPreviousPassword;          // the prefill of the last prompt, back in place after a wrong password
     bool FPreviousProven = false;      // and whether it was proven
-    TRunStop* FRun = nullptr;          // the batch or decryption under way
-    TBatchTargets* FTargets = nullptr; // the container names the batch under way has claimed
-    TFormat2Keys* FKeys2 = nullptr;    // the batch's second-format keys, when it writes that format
+    TRunStop* FRun = nullptr;              // the batch or decryption under way
+    TEncryptionBatch* FEncryption = nullptr; // the batch under way: its claims, its key
     std::unique_ptr<TFormat2Keys> FReadKeys2;
     bool FCloseRequested = false;
     // The outcome of the batch under way.

@@ -99,7 +99,7 @@ bool TMainForm::WriteNote(const String& Path, int Format, const String& Password
         return false;
     }
     TMemoryStream Plain(std::move(Bytes));
-    TSaveKey Key;
+    TWriteKey Key;
     Key.Format = Format;
     Key.Password = &Password;
     if (Format == 2) {

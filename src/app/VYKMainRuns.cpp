@@ -26,9 +26,9 @@
 #include "app/VYKOptions.h"
 #include "app/VYKUtils.h"
 #include "app/VYKVariables.h"
-#include "crypto/Container.h"
 #include "crypto/ContainerFormat.h"
-#include "crypto/Format2File.h"
+#include "crypto/EncryptionBatch.h"
+#include "crypto/Format2Keys.h"
 #include "platform/desktop/QtString.h"
 #include "platform/keystate/KeyState.h"
 #include "ui_VYKMain.h"
@@ -49,6 +49,8 @@ constexpr std::chrono::milliseconds PumpInterval{30};
 constexpr unsigned LookEveryBlocks = 256;
 
 const QString EncryptionFailed = QStringLiteral("File encryption failed!");
+// Said of a text that changed while it was encrypted when deleting is off: the container holds it as read.
+const QString TextKeptChanged = QStringLiteral("Die VYK-Datei wurde geschrieben, die Textdatei bleibt erhalten.");
 
 QString BatchStatus(int Encrypted, int Failed, bool Stopped)
 {
@@ -108,14 +110,12 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     FUi->StatusLabel1->clear();
 
     TCurrentRun Run(FRun, this, FUi->Button1);
-    TBatchTargets Targets;
-    FTargets = &Targets;
     // One stretching of the password for the whole batch.
-    std::unique_ptr<TFormat2Keys> Keys2 = UseSecondFormat ? std::make_unique<TFormat2Keys>(CurrentPassword) : nullptr;
-    if (Keys2 != nullptr) {
+    TEncryptionBatch Batch(UseSecondFormat ? 2 : 1, CurrentPassword);
+    if (TFormat2Keys* Keys2 = Batch.Keys2()) {
         StretchAside(*Keys2);
     }
-    FKeys2 = Keys2.get();
+    FEncryption = &Batch;
     FBatch = TBatchCount();
     ProgressBar = FUi->ProgressBar1;
     FLastPump = std::chrono::steady_clock::now();
@@ -132,45 +132,44 @@ void TMainForm::EncryptFiles(const QStringList& Files)
             break;
         }
     }
-    FTargets = nullptr;
-    FKeys2 = nullptr;
+    FEncryption = nullptr;
     FUi->StatusLabel1->setText(BatchStatus(FBatch.Encrypted, FBatch.Failed, FRun->Requested()));
 }
 
 void TMainForm::EncryptJob()
 {
-    const String Target = ContainerPathFor(OpenFileName1);
-    TFileReport Report;
-    int64_t Result = 0;
-    if (FTargets != nullptr && !FTargets->Claim(Target)) {
-        Report.Cause = fcCollision;
-    } else {
-        const TProgressProc Progress = [this](TStream& Source) { return ShowProgress(Source); };
-        Result = FKeys2 != nullptr ? EncryptFileToContainer2(OpenFileName1, Target, *FKeys2, Progress, Report)
-                                   : EncryptFileToContainer(OpenFileName1, Target, CurrentPassword, Progress, Report);
+    if (FEncryption == nullptr) {
+        return;
     }
+    const String Target = ContainerPathFor(OpenFileName1);
+    const TProgressProc Progress = [this](TStream& Source) { return ShowProgress(Source); };
+    // The option may change while the file is worked on; it counts as it is when the file is done.
+    const TEntryQuestions Ask{[] { return DeleteAfterEncrypt; },
+                              [this] { return FRun != nullptr && FRun->Requested(); }};
+    const TBatchEntry Entry = FEncryption->Encrypt(OpenFileName1, Target, Progress, Ask);
     SetValuePaintedLater(ProgressBar, ProgressBar->maximum());
-    if (Result <= 0) {
+    switch (Entry.Outcome) {
+    case eoFailed:
+        ++FBatch.Failed;
+        // A failure of the container names the container, not the text.
+        ShowFailure(EncryptionFailed, Entry.Report.Role == frTarget ? Target : OpenFileName1,
+                    FileCauseText(Entry.Cause));
+        break;
+    case eoStopped:
         // A file abandoned because the user stopped the run is no failure to report.
-        if (FRun == nullptr || !FRun->Requested()) {
-            ++FBatch.Failed;
-            // A failure of the container names the container, not the text.
-            ShowFailure(EncryptionFailed, Report.Role == frTarget ? Target : OpenFileName1,
-                        FileCauseText(Report.Cause));
-        }
-    } else {
+        break;
+    case eoEncrypted:
+    case eoKept:
         ++FBatch.Encrypted;
-        if (DeleteAfterEncrypt) {
-            const TFileCause Deleted = DeleteEncryptedSource(OpenFileName1, Report);
-            if (Deleted == fcNone) {
-                if (auto* Item = dynamic_cast<TFileListItem*>(FUi->ListBox1->currentItem())) {
-                    Item->MarkDeleted();
-                }
-            } else {
-                ShowFailure(QStringLiteral("Die Textdatei wurde nicht gelöscht."), OpenFileName1,
-                            FileCauseText(Deleted));
+        if (Entry.Deleted) {
+            if (auto* Item = dynamic_cast<TFileListItem*>(FUi->ListBox1->currentItem())) {
+                Item->MarkDeleted();
             }
+        } else if (Entry.Outcome == eoKept && Entry.Cause != fcAborted) {
+            ShowFailure(DeleteAfterEncrypt ? QStringLiteral("Die Textdatei wurde nicht gelöscht.") : TextKeptChanged,
+                        OpenFileName1, FileCauseText(Entry.Cause));
         }
+        break;
     }
     SetValuePaintedLater(ProgressBar, 0);
 }

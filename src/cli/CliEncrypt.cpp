@@ -1,16 +1,14 @@
 #include "cli/CliEncrypt.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/FailureReason.h"
 #include "cli/StoppableStretch.h"
-#include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
 #include "crypto/ContainerFormat.h"
 #include "crypto/ContainerSave.h"
-#include "crypto/Format2File.h"
+#include "crypto/EncryptionBatch.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
 #include "platform/terminal/InputFiles.h"
@@ -41,83 +39,80 @@ std::string Unusable(const std::string& File)
     return {};
 }
 
-// The claims of one encryption run, and for each claimed file its name as given, its container's and what
-// became of it, so that a text named again can be told as the same file.
+// One encryption run, and for each of its entries the text's name as given and its container's, so that
+// a text named again can be told as the same file.
 struct TEncryptRun
 {
-    struct TEntry
+    struct TNames
     {
         std::string File;
         std::string Container;
-        TTextOutcome Outcome = toFailed;
     };
-    TBatchTargets Batch;
-    std::vector<TEntry> Claimed;
+    TEncryptRun(int Format, const String& Password) : Batch(Format, Password) {}
+    TEncryptionBatch Batch;
+    std::vector<TNames> Entries; // by the batch's entry number
 };
 
-// Claims File's container for this run; a reason when another entry of the run has it.
-std::string ClaimFor(const std::string& File, const std::string& Target, TEncryptRun& Run)
+TTextOutcome TextOutcomeOf(const TBatchEntry& Entry)
 {
-    const TBatchClaim Claim = Run.Batch.Claim(EnginePath(File), EnginePath(Target));
-    if (Claim.Result == crCollision)
-        return ReasonFor(ccEncrypt, fcCollision, Target);
-    if (Claim.Result == crSameText) {
-        const TEncryptRun::TEntry& Earlier = Run.Claimed[Claim.Earlier];
-        return SameTextReason(Earlier.File, Earlier.Container, Earlier.Outcome);
+    if (Entry.Deleted)
+        return toDeleted;
+    return Entry.Outcome == eoEncrypted || Entry.Outcome == eoKept ? toEncrypted : toFailed;
+}
+
+// The words for an entry that did not end as asked, or empty; Done tells whether it still counts as done.
+std::string WordsFor(const TBatchEntry& Entry, const std::string& Target, bool DeleteAfterEncrypt,
+                     const TEncryptRun& Run, bool& Done)
+{
+    Done = false;
+    switch (Entry.Outcome) {
+    case eoEncrypted:
+        Done = true;
+        return {};
+    case eoStopped:
+        return AbortedReason;
+    case eoKept:
+        if (Entry.Cause != fcAborted)
+            break;
+        Done = true;
+        return "stopped as its container " + Target + " was put in place: the container is written" +
+               (DeleteAfterEncrypt ? ", and the text file is kept" : "");
+    case eoFailed:
+        if (Entry.Cause != fcSameText)
+            break;
+        const TEncryptRun::TNames& Earlier = Run.Entries[Entry.Earlier];
+        return SameTextReason(Earlier.File, Earlier.Container, TextOutcomeOf(Run.Batch.Entry(Entry.Earlier)));
     }
-    Run.Claimed.push_back({File, Target, toFailed});
-    return {};
+    TFileReport Report = Entry.Report;
+    Report.Cause = Entry.Cause;
+    return FailureReason(ccEncrypt, Report, Target);
 }
 
 // Encrypts one file; true when its container is complete and the text is as it was read (and deleted
-// when asked). Keys2 is the run's second-format keys, or null for the original format.
-bool EncryptOne(const std::string& File, const std::string& Target, bool DeleteAfterEncrypt, const String& Password,
-                TFormat2Keys* Keys2, TEncryptRun& Run, const TCliOutput& Output)
+// when asked).
+bool EncryptOne(const std::string& File, const std::string& Target, bool DeleteAfterEncrypt, TEncryptRun& Run,
+                const TCliOutput& Output)
 {
     std::string Reason = Unusable(File);
     if (Reason.empty() && Target == File && Target == ContainerPathFor(File))
         Reason = std::string("already has the ") + ContainerExtension + " extension";
-    if (Reason.empty())
-        Reason = ClaimFor(File, Target, Run);
     if (!Reason.empty()) {
         ReportFailure(Output, File, Reason);
         return false;
     }
-
-    TTextOutcome& Outcome = Run.Claimed.back().Outcome;
-    TFileReport Report;
-    int64_t Result;
+    TBatchEntry Entry;
     {
         auto Progress = ProgressFor(Output, File);
-        Result = Keys2
-                     ? EncryptFileToContainer2(EnginePath(File), EnginePath(Target), *Keys2, ProcOf(Progress), Report)
-                     : EncryptFileToContainer(EnginePath(File), EnginePath(Target), Password, ProcOf(Progress), Report);
+        const TEntryQuestions Ask{[DeleteAfterEncrypt] { return DeleteAfterEncrypt; },
+                                  [] { return InterruptRequested(); }};
+        Entry = Run.Batch.Encrypt(EnginePath(File), EnginePath(Target), ProcOf(Progress), Ask);
     }
-    // An empty text has a container only in the second format.
-    const bool Written = Result > 0 || (Result == 0 && Report.Cause == fcNone);
-    if (Written)
-        Outcome = toEncrypted;
-    if (!Written || Report.Cause != fcNone) {
-        const bool Stopped = !Written && InterruptRequested();
-        ReportFailure(Output, File, Stopped ? AbortedReason : FailureReason(ccEncrypt, Report, Target));
-        return false;
-    }
-    // A stop that came while the container took its name could no longer discard it.
-    if (InterruptRequested()) {
-        ReportFailure(Output, File,
-                      "stopped as its container " + Target + " was put in place: the container is written" +
-                          (DeleteAfterEncrypt ? ", and the text file is kept" : ""));
-        return true;
-    }
-    if (DeleteAfterEncrypt) {
-        const TFileCause Deleted = DeleteEncryptedSource(EnginePath(File), Report);
-        if (Deleted != fcNone) {
-            ReportFailure(Output, File, ReasonFor(ccEncrypt, Deleted, Target));
-            return false;
-        }
-        Outcome = toDeleted;
-    }
-    return true;
+    Run.Entries.push_back({File, Target});
+    bool Done = false;
+    Reason = WordsFor(Entry, Target, DeleteAfterEncrypt, Run, Done);
+    if (!Reason.empty())
+        ReportFailure(Output, File, Reason);
+    return Done;
 }
 
 // Why what stands at Output may not be replaced, or empty: only a container gives its name to another.
@@ -130,7 +125,7 @@ std::string OutputTaken(const std::string& Output)
 }
 
 // Encrypts standard input into the container Output, which gets its name only when complete.
-bool EncryptStandardInput(const std::string& Output, const String& Password, TFormat2Keys* Keys2, const TCliOutput& Out)
+bool EncryptStandardInput(const std::string& Output, const TWriteKey& Key, const TCliOutput& Out)
 {
     TSecretBytes Text;
     if (!ReadAllOfStandardInput(Text)) {
@@ -138,10 +133,6 @@ bool EncryptStandardInput(const std::string& Output, const String& Password, TFo
         return false;
     }
     TMemoryStream Plain(std::move(Text));
-    TSaveKey Key;
-    Key.Format = Keys2 != nullptr ? 2 : 1;
-    Key.Password = &Password;
-    Key.Keys2 = Keys2;
     TFileReport Report;
     const int64_t Result = SaveToContainer(EnginePath(Output), Plain, Key, TProgressProc(), Report);
     if (Result < 0 || Report.Cause != fcNone) {
@@ -157,16 +148,12 @@ bool EncryptStandardInput(const std::string& Output, const String& Password, TFo
 int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
 {
     bool AllDone = true;
-    TEncryptRun Run;
+    TEncryptRun Run(Arguments.Format == 2 ? 2 : 1, Password);
     // One stretching of the password for the whole run, before anything is written.
-    std::unique_ptr<TFormat2Keys> Keys2;
-    if (Arguments.Format == 2) {
-        Keys2 = std::make_unique<TFormat2Keys>(Password);
+    if (TFormat2Keys* Keys2 = Run.Batch.Keys2()) {
         StretchStoppably(*Keys2, Output);
-        TFormat2Salt Salt{};
-        if (!Keys2->Usable() || Keys2->ForWriting(Salt) == nullptr) {
-            Output.Err << CliProgramName << ": "
-                       << ReasonFor(ccEncrypt, Keys2->Usable() ? fcNoMemory : fcPasswordUnusable, {}) << '\n';
+        if (const TFileCause Cause = Run.Batch.PrepareKeys(); Cause != fcNone) {
+            Output.Err << CliProgramName << ": " << ReasonFor(ccEncrypt, Cause, {}) << '\n';
             return CliExitFailure;
         }
     }
@@ -176,15 +163,14 @@ int RunEncrypt(const TCliArguments& Arguments, const String& Password, const TCl
             return CliExitFailure;
         }
         if (Arguments.Files.front() == "-")
-            AllDone = EncryptStandardInput(Arguments.Output, Password, Keys2.get(), Output);
+            AllDone = EncryptStandardInput(Arguments.Output, Run.Batch.Key(), Output);
         else
-            AllDone = EncryptOne(Arguments.Files.front(), Arguments.Output, Arguments.DeleteAfterEncrypt, Password,
-                                 Keys2.get(), Run, Output);
+            AllDone = EncryptOne(Arguments.Files.front(), Arguments.Output, Arguments.DeleteAfterEncrypt, Run, Output);
     }
     for (const std::string& File : Arguments.Output.empty() ? Arguments.Files : std::vector<std::string>{}) {
         if (InterruptRequested())
             break;
-        if (!EncryptOne(File, ContainerPathFor(File), Arguments.DeleteAfterEncrypt, Password, Keys2.get(), Run, Output))
+        if (!EncryptOne(File, ContainerPathFor(File), Arguments.DeleteAfterEncrypt, Run, Output))
             AllDone = false;
     }
     if (InterruptRequested())

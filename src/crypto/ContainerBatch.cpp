@@ -1,7 +1,8 @@
+#include "crypto/EncryptionBatch.h"
+
 #include <filesystem>
 #include <system_error>
 
-#include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
 #include "platform/files/FileSystem.h"
 

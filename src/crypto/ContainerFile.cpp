@@ -8,6 +8,7 @@
 #include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
 #include "crypto/ContainerFormat.h"
+#include "crypto/ContainerSave.h"
 #include "crypto/ContainerWrite.h"
 #include "crypto/Format2File.h"
 #include "crypto/PasswordProof.h"
@@ -204,21 +205,7 @@ int64_t DecryptOpenFile(const std::filesystem::path& Container, const String& Pa
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const String& Password,
                                const TProgressProc& Progress, TFileReport& Report)
 {
-    // A substitute '?' in the key would make the container far easier to open than its password says.
-    if (!PasswordFitsAnsiCodePage(Password)) {
-        Report = TFileReport();
-        if (GetFileStatus(PathFromString(SourcePath)).Kind == fkRegular)
-            return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
-    }
-    const auto Write = [&Password](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
-        const TWiped<AnsiString> Narrow(StringToAnsi(Password));
-        const int64_t Result = EncryptToContainer(Source, Narrow.Value(), Dest, Progress);
-        // The original format holds no empty text: its container would not decrypt.
-        if (Result == 0)
-            Cause = fcEmpty;
-        return Result;
-    };
-    return EncryptFileWith(SourcePath, TargetPath, Write, Progress, Report);
+    return EncryptFileToContainer(SourcePath, TargetPath, TWriteKey{1, &Password, nullptr}, Progress, Report);
 }
 
 int64_t EncryptFileWith(const String& SourcePath, const String& TargetPath, const TContainerWriter& Write,

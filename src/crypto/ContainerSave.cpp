@@ -6,6 +6,7 @@
 #include "crypto/Container.h"
 #include "crypto/ContainerCauses.h"
 #include "crypto/ContainerFormat.h"
+#include "crypto/ContainerWrite.h"
 #include "crypto/Format2Stream.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
@@ -16,22 +17,43 @@
 
 namespace {
 
-// The container format's own writer, from Plain's start.
-TFileCause WriteFormat(TStream& Plain, const TSaveKey& Key, TStream& Dest, const TProgressProc& Progress,
-                       int64_t& PlainSize)
+// The original format's key holds only Windows-1252: a substitute '?' in it would make the container far
+// easier to open than its password says.
+bool KeyTakesPassword(const TWriteKey& Key)
 {
-    Plain.SetPosition(0);
-    PlainSize = Plain.GetSize();
+    return Key.Format == 2 || (Key.Password != nullptr && PasswordFitsAnsiCodePage(*Key.Password));
+}
+
+// The one place where a key's format picks its writer: each writes Source from its position into Dest.
+TContainerWriter FormatWriter(const TWriteKey& Key)
+{
     if (Key.Format == 2)
-        return Key.Keys2 == nullptr ? fcIoError : EncryptToContainer2(Plain, *Key.Keys2, Dest, Progress, PlainSize);
-    if (PlainSize == 0)
-        return fcEmpty;
-    if (Key.Password == nullptr || !PasswordFitsAnsiCodePage(*Key.Password))
-        return fcPasswordNotInCodePage;
-    const TWiped<AnsiString> Narrow(StringToAnsi(*Key.Password));
-    const int64_t Result = EncryptToContainer(Plain, Narrow.Value(), Dest, Progress);
-    if (Result >= 0)
-        return fcNone;
+        return [Keys = Key.Keys2](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
+            if (Keys == nullptr) {
+                Cause = fcIoError;
+                return vykErrException;
+            }
+            int64_t PlainSize = 0;
+            Cause = EncryptToContainer2(Source, *Keys, Dest, Progress, PlainSize);
+            return Cause == fcNone ? PlainSize : vykErrException;
+        };
+    return [Key](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
+        if (!KeyTakesPassword(Key)) {
+            Cause = fcPasswordNotInCodePage;
+            return vykErrException;
+        }
+        const TWiped<AnsiString> Narrow(StringToAnsi(*Key.Password));
+        const int64_t Result = EncryptToContainer(Source, Narrow.Value(), Dest, Progress);
+        // The original format holds no empty text: its container would not decrypt.
+        if (Result == 0)
+            Cause = fcEmpty;
+        return Result;
+    };
+}
+
+// Why a writer that named no cause failed on a text of PlainSize bytes.
+TFileCause UnnamedFailure(int64_t Result, int64_t PlainSize)
+{
     return Result == vykErrTransform ? fcAborted : PlainSize > Format1::BodyLimit ? fcTooLarge : fcIoError;
 }
 
@@ -59,7 +81,19 @@ bool OpenOldContainer(const std::filesystem::path& Target, std::optional<TFileSt
 
 } // namespace
 
-int64_t SaveToContainer(const String& TargetPath, TStream& Plain, const TSaveKey& Key, const TProgressProc& Progress,
+int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const TWriteKey& Key,
+                               const TProgressProc& Progress, TFileReport& Report)
+{
+    // Told before anything at the container name is looked at, as long as there is a text to tell it for.
+    if (!KeyTakesPassword(Key)) {
+        Report = TFileReport();
+        if (GetFileStatus(PathFromString(SourcePath)).Kind == fkRegular)
+            return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
+    }
+    return EncryptFileWith(SourcePath, TargetPath, FormatWriter(Key), Progress, Report);
+}
+
+int64_t SaveToContainer(const String& TargetPath, TStream& Plain, const TWriteKey& Key, const TProgressProc& Progress,
                         TFileReport& Report)
 {
     Report = TFileReport();
@@ -70,10 +104,14 @@ int64_t SaveToContainer(const String& TargetPath, TStream& Plain, const TSaveKey
         if (!OpenOldContainer(Target, Old, Report))
             return vykErrException;
         TAtomicFileWriter Writer(Target);
-        int64_t PlainSize = 0;
-        const TFileCause Cause = WriteFormat(Plain, Key, Writer.Stream(), Progress, PlainSize);
+        Plain.SetPosition(0);
+        const int64_t PlainSize = Plain.GetSize();
+        TFileCause Cause = fcNone;
+        const int64_t Result = FormatWriter(Key)(Plain, Writer.Stream(), Progress, Cause);
         if (Writer.Stream().Failed())
             return Refuse(Report, WriteFailureCause(Writer.Stream().FailError()), vykErrException, frTarget);
+        if (Cause == fcNone && Result < 0)
+            Cause = UnnamedFailure(Result, PlainSize);
         if (Cause != fcNone)
             return Refuse(Report, Cause, Cause == fcEmpty ? 0 : vykErrException, frSource);
         if (!Writer.Commit())

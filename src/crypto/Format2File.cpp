@@ -4,8 +4,7 @@
 #include <optional>
 
 #include "crypto/ContainerCauses.h"
-#include "crypto/ContainerWrite.h"
-#include "platform/files/AtomicFile.h"
+#include "crypto/ContainerSave.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
@@ -26,23 +25,6 @@ int64_t DecryptResult(TFileCause Cause, int64_t PlainSize, TFileReport& Report)
     return Refuse(Report, Cause, Cause == fcIoError ? vykErrException : vykErrTransform);
 }
 
-// Encrypts Source into a new file at Target and puts it in Target's place when complete.
-int64_t WriteContainer(TStream& Source, const std::filesystem::path& Target, TFormat2Keys& Keys,
-                       const TProgressProc& Progress, TFileReport& Report)
-{
-    TAtomicFileWriter Writer(Target);
-    int64_t PlainSize = 0;
-    const TFileCause Cause = EncryptToContainer2(Source, Keys, Writer.Stream(), Progress, PlainSize);
-    if (Cause != fcNone) {
-        if (Writer.Stream().Failed())
-            return Refuse(Report, WriteFailureCause(Writer.Stream().FailError()), vykErrException, frTarget);
-        return Refuse(Report, Cause, vykErrException);
-    }
-    if (!Writer.Commit())
-        return Refuse(Report, WriteFailureCause(Writer.ErrorCode()), vykErrException, frTarget);
-    return PlainSize;
-}
-
 } // namespace
 
 bool IsFormat2File(const std::filesystem::path& Path)
@@ -53,26 +35,7 @@ bool IsFormat2File(const std::filesystem::path& Path)
 int64_t EncryptFileToContainer2(const String& SourcePath, const String& TargetPath, TFormat2Keys& Keys,
                                 const TProgressProc& Progress, TFileReport& Report)
 {
-    const auto Write = [&Keys](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
-        int64_t PlainSize = 0;
-        Cause = EncryptToContainer2(Source, Keys, Dest, Progress, PlainSize);
-        return Cause == fcNone ? PlainSize : vykErrException;
-    };
-    return EncryptFileWith(SourcePath, TargetPath, Write, Progress, Report);
-}
-
-int64_t ReplaceWithContainer2(const std::filesystem::path& Target, TStream& Plain, TFormat2Keys& Keys,
-                              TFileReport& Report)
-{
-    Report = TFileReport();
-    try {
-        Plain.SetPosition(0);
-        return WriteContainer(Plain, Target, Keys, TProgressProc(), Report);
-    } catch (const EFOpenError& Error) {
-        return OpenFailed(Error, frTarget, Report);
-    } catch (...) {
-        return Refuse(Report, fcIoError, vykErrException, frTarget);
-    }
+    return EncryptFileToContainer(SourcePath, TargetPath, TWriteKey{2, nullptr, &Keys}, Progress, Report);
 }
 
 int64_t DecryptContainer2ToSink(const String& Path, TFormat2Keys& Keys, const TPlainSink& Sink,

@@ -23,11 +23,6 @@ bool IsFormat2File(const std::filesystem::path& Path);
 int64_t EncryptFileToContainer2(const String& SourcePath, const String& TargetPath, TFormat2Keys& Keys,
                                 const TProgressProc& Progress, TFileReport& Report);
 
-// Writes Plain (from its start) as a container in place of Target, which changes only when the new
-// container is complete and on disk.
-int64_t ReplaceWithContainer2(const std::filesystem::path& Target, TStream& Plain, TFormat2Keys& Keys,
-                              TFileReport& Report);
-
 // Streams the verified chunks of the container at Path to Sink. On failure Sink has had a verified
 // prefix at most, which a caller that cannot take it back must discard.
 int64_t DecryptContainer2ToSink(const String& Path, TFormat2Keys& Keys, const TPlainSink& Sink,

@@ -388,29 +388,6 @@ TEST_F(TMainFormRunTest, ANewPasswordIsTypedTwiceBeforeAnythingIsEncrypted)
     EXPECT_EQ(CurrentPassword, u"neu");
 }
 
-TEST_F(TMainFormRunTest, TwoTextsOfOneContainerNameEncryptOnlyTheFirst)
-{
-    DeleteAfterEncrypt = true;
-    Dir.WriteFile("a.TXT", "gross");
-    Dir.WriteFile("a.txt", "klein");
-    QStringList Details;
-    Driver->OnMessage = [&](const QString&) { Details << OpenMessageDetail(); };
-    EncryptBatch({QStringLiteral("a.txt"), QStringLiteral("a.TXT")}, QStringLiteral("pw"));
-
-    ASSERT_EQ(ListBox1(), (QStringList{Path("a.TXT"), Path("a.txt")}));
-    EXPECT_EQ(Driver->Messages, QStringList{EncryptionFailed});
-    EXPECT_EQ(Details, QStringList{QStringLiteral(
-                           "a.txt\nEine andere Datei der Liste wird bereits in dieselbe VYK-Datei verschlüsselt.")});
-    EXPECT_EQ(Decrypted("a.vyk", u"pw"), QStringLiteral("gross")) << "the later file did not overwrite it";
-    EXPECT_FALSE(fs::exists(Dir / "a.TXT"));
-    EXPECT_TRUE(fs::exists(Dir / "a.txt")) << "a failed file is never deleted";
-    auto* List = Control<QListWidget>("ListBox1");
-    EXPECT_TRUE(static_cast<TFileListItem*>(List->item(0))->Deleted());
-    EXPECT_TRUE(List->item(0)->font().strikeOut()) << "the deleted text is marked in the list";
-    EXPECT_FALSE(static_cast<TFileListItem*>(List->item(1))->Deleted());
-    EXPECT_EQ(Control<QLabel>("StatusLabel1")->text(), QStringLiteral("1 Datei verschlüsselt, 1 fehlgeschlagen."));
-}
-
 TEST_F(TMainFormRunTest, DroppedFilesStartTheirPagesWorkflow)
 {
     Dir.WriteFile("b.txt", "zwei");

@@ -6,6 +6,7 @@
 
 #include "TempDir.h"
 #include "crypto/Container.h"
+#include "crypto/EncryptionBatch.h"
 #include "crypto/Format2File.h"
 #include "platform/files/FileSystem.h"
 

@@ -15,6 +15,7 @@
 #include "FolderContents.h"
 #include "TempDir.h"
 #include "crypto/Container.h"
+#include "crypto/EncryptionBatch.h"
 #include "platform/files/FileSystem.h"
 #include "util/StringList.h"
 

@@ -5,6 +5,7 @@
 
 #include "TempDir.h"
 #include "crypto/Container.h"
+#include "crypto/ContainerSave.h"
 #include "crypto/Format2File.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
@@ -83,14 +84,16 @@ TEST(Format2File, AnEmptyTextRoundTrips)
 TEST(Format2File, ReplacingWritesTheNewFormatInPlace)
 {
     TTempDir Folder;
-    const auto Old = Folder.WriteFile("old.vyk", "old bytes");
+    const auto Old = Folder.WriteFile("old.txt", "old text");
+    TFileReport Report;
+    ASSERT_EQ(EncryptFileToContainer(S(Old), S(Folder / "old.vyk"), u"alt", TProgressProc(), Report), 8);
     TMemoryStream Plain;
     Plain.WriteBuffer("plain text", 10);
     TFormat2Keys Keys(Password, Quick);
-    TFileReport Report;
-    EXPECT_EQ(ReplaceWithContainer2(Old, Plain, Keys, Report), 10);
+    EXPECT_EQ(SaveToContainer(S(Folder / "old.vyk"), Plain, TWriteKey{2, nullptr, &Keys}, TProgressProc(), Report), 10);
     TMemoryStream Back;
-    EXPECT_EQ(DecryptContainerToBytes(S(Old), Password, Back, TProgressProc(), Report), 10);
+    EXPECT_EQ(DecryptContainerToBytes(S(Folder / "old.vyk"), Password, Back, TProgressProc(), Report), 10);
+    EXPECT_EQ(Report.Format, 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Back.Memory()), 10), "plain text");
 }
 
