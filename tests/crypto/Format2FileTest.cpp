@@ -5,6 +5,7 @@
 
 #include "TempDir.h"
 #include "crypto/Container.h"
+#include "crypto/ContainerCauses.h"
 #include "crypto/Format2File.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
@@ -30,7 +31,7 @@ TEST(Format2File, RoundTripThroughTheWindowsReader)
     TFileReport Report;
     EXPECT_EQ(EncryptFileToContainer2(S(Text), S(Folder / "note.vyk"), Keys, TProgressProc(), Report), 31);
     EXPECT_EQ(Report.Cause, fcNone);
-    EXPECT_TRUE(IsFormat2File(Folder / "note.vyk"));
+    EXPECT_EQ(ContainerFormatOfFile(Folder / "note.vyk"), 2);
 
     TStringList Lines;
     EXPECT_EQ(DecryptContainerToLines(S(Folder / "note.vyk"), Password, Lines, TProgressProc(), Report), 31);
@@ -88,7 +89,7 @@ TEST(Format2File, ReplacingWritesTheNewFormatInPlace)
     Plain.WriteBuffer("plain text", 10);
     TFormat2Keys Keys(Password, Quick);
     TFileReport Report;
-    EXPECT_EQ(ReplaceWithContainer2(Old, Plain, Keys, Report), 10);
+    EXPECT_EQ(ReplaceWithContainer2(S(Old), Plain, Keys, Report), 10);
     TMemoryStream Back;
     EXPECT_EQ(DecryptContainerToBytes(S(Old), Password, Back, TProgressProc(), Report), 10);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Back.Memory()), 10), "plain text");
