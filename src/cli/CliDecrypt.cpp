@@ -107,8 +107,7 @@ TStreamOutcome WriteOut(const TCliArguments& Arguments, TPlainReader& Reader, bo
     return WriteText(Reader, Output.Out, Encoding, ProcOf(Progress), Wrote);
 }
 
-int DecryptWith(TPlainReader& Reader, const TCliArguments& Arguments, const String& Password,
-                const TCliOutput& Output)
+int DecryptWith(TPlainReader& Reader, const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
 {
     const std::string& File = Arguments.Files.front();
     // Stretched here, so that a stop request ends the stretching at once.

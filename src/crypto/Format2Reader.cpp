@@ -30,6 +30,7 @@ TFileCause TFormat2Reader::Open(const String& Path, const TReaderKey& Key, TFile
 {
     Report = TFileReport();
     FSource.reset();
+    FReady = false;
     FFailCause = fcNone;
     FPlainSize = 0;
     const std::filesystem::path Container = PathFromString(Path);
@@ -47,10 +48,10 @@ TFileCause TFormat2Reader::Open(const String& Path, const TReaderKey& Key, TFile
         }
         const TFileCause Cause = Begin();
         Report.StatedSize = static_cast<int64_t>(FDecryptor.PlainSize());
-        if (Cause != fcNone) {
-            FSource.reset();
+        // The file stays held, as it was found, until the reader ends.
+        if (Cause != fcNone)
             return Report.Cause = Cause;
-        }
+        FReady = true;
         FPlainSize = Report.StatedSize;
         Report.BodySize = FPlainSize;
         // The key check passed: every later failure is damage, not a wrong password.
@@ -72,7 +73,7 @@ TFileCause TFormat2Reader::Open(const String& Path, const TReaderKey& Key, TFile
 void TFormat2Reader::Rewind()
 {
     FFailCause = fcNone;
-    if (!FSource)
+    if (!FReady)
         return;
     try {
         FFailCause = Begin();
@@ -85,7 +86,7 @@ bool TFormat2Reader::Next(std::span<const uint8_t>& Piece)
 {
     Piece = {};
     // Empty chunks (only an empty text has one) are verified but hand out nothing.
-    while (FSource && !Failed() && !FDecryptor.AtEnd()) {
+    while (FReady && !Failed() && !FDecryptor.AtEnd()) {
         if (const TFileCause Cause = FDecryptor.Pull(Piece); Cause != fcNone) {
             FFailCause = Cause;
             Piece = {};

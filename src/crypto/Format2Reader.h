@@ -40,4 +40,5 @@ private:
     TFormat2Keys* FKeys = nullptr;
     TFormat2Decryptor FDecryptor;
     int64_t FPlainSize = 0;
+    bool FReady = false; // opened, and every check before the first chunk passed
 };

@@ -210,10 +210,9 @@ TFileCause TFormat2Decryptor::Pull(std::span<const uint8_t>& Chunk)
         if (!ReadFully(*FSource, State.Cipher.data(), Size + ChunkOverhead))
             return fcTruncated;
         unsigned char Tag = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&State.Stream.Value(), State.Plain.Data(), nullptr, &Tag,
-                                                       State.Cipher.data(), Size + ChunkOverhead,
-                                                       FChunk == 0 ? State.Header : nullptr,
-                                                       FChunk == 0 ? HeaderSize : 0) != 0)
+        if (crypto_secretstream_xchacha20poly1305_pull(
+                &State.Stream.Value(), State.Plain.Data(), nullptr, &Tag, State.Cipher.data(), Size + ChunkOverhead,
+                FChunk == 0 ? State.Header : nullptr, FChunk == 0 ? HeaderSize : 0) != 0)
             return fcChunkDamaged;
         const bool Final = Tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
         // A writer holding the key could end early or go on past the final chunk; neither is whole.

@@ -6,8 +6,8 @@
 
 #include "TempDir.h"
 #include "crypto/Container.h"
-#include "crypto/ContainerUpgrade.h"
 #include "crypto/ContainerCauses.h"
+#include "crypto/ContainerUpgrade.h"
 #include "crypto/Format2File.h"
 #include "crypto/Format2Keys.h"
 #include "platform/files/FileSystem.h"

@@ -257,7 +257,9 @@ TEST_F(PlainReader, WhatIsNoContainerFileIsNamedByTheOriginalFormatsReader)
     {
         const char* Name;
         TFileCause Cause;
-    } Cases[] = {{"missing.vyk", fcNotFound}, {"folder.vyk", fcNotRegular}, {"fifo.vyk", fcNotRegular},
+    } Cases[] = {{"missing.vyk", fcNotFound},
+                 {"folder.vyk", fcNotRegular},
+                 {"fifo.vyk", fcNotRegular},
                  {"text.vyk", fcBadMagic}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
