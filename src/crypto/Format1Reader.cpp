@@ -94,15 +94,14 @@ TFileCause TFormat1Reader::Open(const String& Path, const TReaderKey& Key, TFile
 
 TFileCause TFormat1Reader::CheckLastBlock()
 {
-    const int64_t Used = FPlainSize % 16;
-    if (Used == 0)
+    if (FPlainSize % 16 == 0)
         return fcNone;
     uint8_t* Block = FBuffer.Data();
     FSource->SetPosition(Format1::HeaderSize + FBodySize - 16);
     if (FSource->Read(Block, 16) != 16)
         return fcIoError;
     Decrypt(Block, 16);
-    const bool Zero = std::all_of(Block + Used, Block + 16, [](uint8_t Byte) { return Byte == 0; });
+    const bool Zero = LastBlockFillIsZero(Block, FPlainSize);
     SecureWipe(Block, 16);
     return Zero ? fcNone : fcWrongPassword;
 }
