@@ -1,20 +1,17 @@
 #include "cli/CliDecrypt.h"
 
+#include <memory>
 #include <new>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "cli/DecryptStream.h"
 #include "cli/FailureReason.h"
 #include "cli/StoppableStretch.h"
 #include "cli/TextOutput.h"
-#include "crypto/ContainerCauses.h"
 #include "crypto/ContainerFormat.h"
-#include "crypto/ContainerReader.h"
 #include "crypto/Format2Keys.h"
-#include "crypto/Format2Stream.h"
-#include "platform/files/FileStream.h"
+#include "crypto/PlainReader.h"
 #include "platform/files/FileSystem.h"
 #include "platform/terminal/Signals.h"
 #include "platform/terminal/Terminal.h"
@@ -69,23 +66,55 @@ void NoteOriginalFormat(const TCliOutput& Output, const std::string& File, TPass
     }
 }
 
-// The container's text, or for --raw its bytes, piece by piece onto standard output. A last block shown
-// despite its fill may be damaged: the blocks before it decide the text's encoding.
-TStreamOutcome WriteOut(const TCliArguments& Arguments, TContainerReader& Reader, bool FillIgnored,
-                        const TCliOutput& Output)
+// What a reader that verifies wrote before it failed is the beginning of the text as it was written.
+std::string PartlyWritten(const TPlainReader& Reader, bool Wrote)
 {
-    auto Progress = ProgressFor(Output, Arguments.Files.front());
-    const int64_t Trusted = FillIgnored ? Format1::BytesBeforeLastBlock(Reader.PlainSize()) : 0;
-    return Arguments.Raw ? StreamPlainBytes(Reader, Output.Out, ProcOf(Progress))
-                         : StreamText(Reader, Output.Out, ProcOf(Progress), Trusted);
+    return Reader.Verifies() && Wrote ? "; what was written before it is only the verified beginning of the text"
+                                      : std::string();
 }
 
-int DecryptFormat1(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
+// Why the reading stopped part-way.
+std::string ReadFailure(const TPlainReader& Reader, const std::string& File, bool Wrote)
+{
+    if (Reader.FailCause() == fcContainerChanged)
+        return "the container changed or could not be read while it was decrypted; the text written is incomplete";
+    TFileReport Report;
+    Report.Cause = Reader.FailCause();
+    return FailureReason(ccDecrypt, Report, File) + PartlyWritten(Reader, Wrote);
+}
+
+// The container's text, or for --raw its bytes, piece by piece onto standard output. A last block shown
+// despite its fill may be damaged: the blocks before it decide the text's encoding.
+TStreamOutcome WriteOut(const TCliArguments& Arguments, TPlainReader& Reader, bool FillIgnored,
+                        const TCliOutput& Output, bool& Wrote)
 {
     const std::string& File = Arguments.Files.front();
-    TContainerReader Reader;
+    if (Arguments.Raw) {
+        auto Progress = ProgressFor(Output, File);
+        return StreamPlainBytes(Reader, Output.Out, ProcOf(Progress), Wrote);
+    }
+    const int64_t Trusted = FillIgnored ? Format1::BytesBeforeLastBlock(Reader.PlainSize()) : 0;
+    TTextEncoding Encoding = teUtf8;
+    TStreamOutcome Outcome = soDone;
+    {
+        // A reader that verifies reads the whole text here, which takes as long as writing it.
+        auto Progress = Reader.Verifies() ? ProgressFor(Output, File) : nullptr;
+        Outcome = ScanText(Reader, ProcOf(Progress), Trusted, Encoding);
+    }
+    if (Outcome != soDone)
+        return Outcome;
+    auto Progress = ProgressFor(Output, File);
+    return WriteText(Reader, Output.Out, Encoding, ProcOf(Progress), Wrote);
+}
+
+int DecryptWith(TPlainReader& Reader, const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
+{
+    const std::string& File = Arguments.Files.front();
+    // Stretched here, so that a stop request ends the stretching at once.
+    TFormat2Keys Keys(Password);
+    StretchStoppably(Keys, Output);
     TFileReport Report;
-    const TFileCause Cause = Reader.Open(Utf8ToString(File), Password, Report, PolicyOf(Arguments));
+    const TFileCause Cause = Reader.Open(Utf8ToString(File), {Password, &Keys}, Report, PolicyOf(Arguments));
     const bool FillIgnored = Cause == fcWrongPassword && Arguments.IgnoreFillCheck;
     // A cut body or a wrong password shows nothing: part of a text, or garbage, is no text.
     if (Cause != fcNone && !FillIgnored) {
@@ -99,16 +128,15 @@ int DecryptFormat1(const TCliArguments& Arguments, const String& Password, const
         return CliExitFailure;
     }
 
-    switch (WriteOut(Arguments, Reader, FillIgnored, Output)) {
+    bool Wrote = false;
+    switch (WriteOut(Arguments, Reader, FillIgnored, Output, Wrote)) {
     case soDone:
         break;
     case soInterrupted:
-        ReportFailure(Output, File, AbortedReason);
+        ReportFailure(Output, File, AbortedReason + PartlyWritten(Reader, Wrote));
         return InterruptedExitStatus();
     case soReadFailed:
-        ReportFailure(Output, File,
-                      "the container changed or could not be read while it was decrypted; "
-                      "the text written is incomplete");
+        ReportFailure(Output, File, ReadFailure(Reader, File, Wrote));
         return CliExitFailure;
     case soWriteFailed:
         ReportFailure(Output, File, WriteFailed);
@@ -121,92 +149,9 @@ int DecryptFormat1(const TCliArguments& Arguments, const String& Password, const
                       "is damaged, with a wrong one all of it is garbage");
         return CliExitFailure;
     }
-    NoteOriginalFormat(Output, File, Report.Proof, Password);
+    if (Report.Format == 1)
+        NoteOriginalFormat(Output, File, Report.Proof, Password);
     return CliExitSuccess;
-}
-
-// Decrypts the open second-format container, each chunk reaching Output.Out only once verified. A text's
-// encoding shows only at its end, so text goes out in a second pass; the first one also verifies the
-// whole container, so that a damaged one prints no line.
-int DecryptFormat2(const TCliArguments& Arguments, TFileStream& Container, TFormat2Keys& Keys, const TCliOutput& Output)
-{
-    const std::string& File = Arguments.Files.front();
-    const auto Decrypt = [&](const TPlainSink& Sink) {
-        auto Progress = ProgressFor(Output, File);
-        Container.SetPosition(0);
-        int64_t PlainSize = 0;
-        return DecryptFromContainer2(Container, Keys, Sink, ProcOf(Progress), PlainSize);
-    };
-    std::optional<TTextEncoding> Encoding;
-    TFileCause Cause = fcNone;
-    if (!Arguments.Raw) {
-        TTextEncodingScan Scan;
-        Cause = Decrypt([&Scan](const uint8_t* Data, size_t Size) {
-            Scan.Add(std::span<const uint8_t>(Data, Size));
-            return true;
-        });
-        Encoding = Scan.Encoding();
-    }
-    bool Released = false;
-    std::optional<TTextWriter> Text;
-    if (Encoding)
-        Text.emplace(Output.Out, *Encoding);
-    if (Cause == fcNone && !InterruptRequested()) {
-        Cause = Decrypt([&](const uint8_t* Data, size_t Size) {
-            Released = true;
-            if (Text)
-                return Text->Add(std::span<const uint8_t>(Data, Size));
-            Output.Out.write(reinterpret_cast<const char*>(Data), static_cast<std::streamsize>(Size));
-            return static_cast<bool>(Output.Out);
-        });
-    }
-    Output.Out.flush();
-    const std::string Partly =
-        Released ? "; what was written before it is only the verified beginning of the text" : std::string();
-    if (InterruptRequested()) {
-        ReportFailure(Output, File, AbortedReason + Partly);
-        return InterruptedExitStatus();
-    }
-    if (Cause == fcIoError && !Output.Out) {
-        ReportFailure(Output, File, WriteFailed);
-        return CliExitFailure;
-    }
-    if (Cause != fcNone) {
-        TFileReport Report;
-        Report.Cause = Cause;
-        ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File) + Partly);
-        return CliExitFailure;
-    }
-    if (!(Text ? Text->Finish() : static_cast<bool>(Output.Out.flush()))) {
-        ReportFailure(Output, File, WriteFailed);
-        return CliExitFailure;
-    }
-    return CliExitSuccess;
-}
-
-int DecryptOpenedFormat2(const TCliArguments& Arguments, const String& Password, const TCliOutput& Output)
-{
-    const std::string& File = Arguments.Files.front();
-    TFileReport Report;
-    if (RefuseSource(GetFileStatus(PathFromString(Utf8ToString(File))), Report)) {
-        ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File));
-        return CliExitFailure;
-    }
-    std::optional<TFileStream> Container;
-    try {
-        Container.emplace(PathFromString(Utf8ToString(File)), fmOpenRead);
-    } catch (const EFOpenError& Error) {
-        OpenFailed(Error, frSource, Report);
-        ReportFailure(Output, File, FailureReason(ccDecrypt, Report, File));
-        return CliExitFailure;
-    }
-    if (std::string Refusal = OutputRefusal(Container->Identity()); !Refusal.empty()) {
-        ReportFailure(Output, File, Refusal);
-        return CliExitFailure;
-    }
-    TFormat2Keys Keys(Password);
-    StretchStoppably(Keys, Output);
-    return DecryptFormat2(Arguments, *Container, Keys, Output);
 }
 
 } // namespace
@@ -229,15 +174,12 @@ int RunDecrypt(const TCliArguments& Arguments, const String& Password, const TCl
         return CliExitFailure;
     }
     try {
-        const std::filesystem::path Path = PathFromString(Utf8ToString(File));
-        if (GetFileStatus(Path).Kind == fkRegular && ContainerFormatOfFile(Path) == 2) {
-            if (Arguments.Format == 1) {
-                ReportFailure(Output, File, "in format 2, not the original format asked for; nothing was written");
-                return CliExitFailure;
-            }
-            return DecryptOpenedFormat2(Arguments, Password, Output);
+        const std::unique_ptr<TPlainReader> Reader = PlainReaderFor(Utf8ToString(File));
+        if (Arguments.Format == 1 && Reader->Format() != 1) {
+            ReportFailure(Output, File, "in format 2, not the original format asked for; nothing was written");
+            return CliExitFailure;
         }
-        return DecryptFormat1(Arguments, Password, Output);
+        return DecryptWith(*Reader, Arguments, Password, Output);
     } catch (const std::bad_alloc&) {
         ReportFailure(Output, File, OutOfMemoryReason);
         return CliExitFailure;

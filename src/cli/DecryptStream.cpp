@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <span>
 
-#include "cli/TextOutput.h"
-#include "crypto/ContainerReader.h"
+#include "crypto/PlainReader.h"
 #include "platform/terminal/Signals.h"
 
 namespace {
 
 // Runs Take on each piece until the end, a stop request, or Take's refusal.
-template <typename TTake> TStreamOutcome EachPiece(TContainerReader& Reader, TTake Take)
+template <typename TTake> TStreamOutcome EachPiece(TPlainReader& Reader, TTake Take)
 {
     for (std::span<const uint8_t> Piece; Reader.Next(Piece);) {
         if (!Take(Piece))
@@ -22,55 +21,62 @@ template <typename TTake> TStreamOutcome EachPiece(TContainerReader& Reader, TTa
     return Reader.Failed() ? soReadFailed : soDone;
 }
 
-TTextEncoding DecideEncoding(TContainerReader& Reader, int64_t Trusted, TStreamOutcome& Outcome)
+} // namespace
+
+TStreamOutcome StreamPlainBytes(TPlainReader& Reader, std::ostream& Out, const TProgressProc& Progress, bool& Wrote)
 {
+    Reader.Rewind();
+    Reader.SetProgress(Progress);
+    const TStreamOutcome Outcome = EachPiece(Reader, [&Out, &Wrote](std::span<const uint8_t> Piece) {
+        Wrote = true;
+        Out.write(reinterpret_cast<const char*>(Piece.data()), static_cast<std::streamsize>(Piece.size()));
+        return Out.good();
+    });
+    Reader.SetProgress(nullptr);
+    Out.flush();
+    return Outcome == soDone && !Out.good() ? soWriteFailed : Outcome;
+}
+
+TStreamOutcome ScanText(TPlainReader& Reader, const TProgressProc& Progress, int64_t Trusted, TTextEncoding& Encoding)
+{
+    Reader.Rewind();
+    Reader.SetProgress(Progress);
     TTextEncodingScan Scan;
-    Outcome = soDone;
+    TStreamOutcome Outcome = soDone;
+    const bool ToTheEnd = Reader.Verifies();
     int64_t Left = Trusted > 0 ? Trusted : INT64_MAX;
-    for (std::span<const uint8_t> Piece; Left > 0 && !Scan.Decided() && Reader.Next(Piece);) {
+    for (std::span<const uint8_t> Piece; (ToTheEnd || (Left > 0 && !Scan.Decided())) && Reader.Next(Piece);) {
         Piece = Piece.first(static_cast<size_t>(std::min<int64_t>(Left, static_cast<int64_t>(Piece.size()))));
         Left -= static_cast<int64_t>(Piece.size());
-        Scan.Add(Piece);
+        if (!Scan.Decided())
+            Scan.Add(Piece);
         if (InterruptRequested()) {
             Outcome = soInterrupted;
             break;
         }
     }
+    Reader.SetProgress(nullptr);
     if (Reader.Failed())
         Outcome = soReadFailed;
-    const TTextEncoding Encoding = Scan.Encoding();
+    Encoding = Scan.Encoding();
     // UTF-8 up to the damage: what follows it may be anything, each malformed byte shown as U+FFFD.
     const bool Damaged = Trusted > 0 && Trusted < Reader.PlainSize();
-    return Damaged && (Encoding == teUtf8 || Encoding == teUtf8CutAtEnd) ? teUtf8Damaged : Encoding;
+    if (Damaged && (Encoding == teUtf8 || Encoding == teUtf8CutAtEnd))
+        Encoding = teUtf8Damaged;
+    return Outcome;
 }
 
-} // namespace
-
-TStreamOutcome StreamPlainBytes(TContainerReader& Reader, std::ostream& Out, const TProgressProc& Progress)
+TStreamOutcome WriteText(TPlainReader& Reader, std::ostream& Out, TTextEncoding Encoding, const TProgressProc& Progress,
+                         bool& Wrote)
 {
-    Reader.Rewind();
-    Reader.SetProgress(Progress);
-    const TStreamOutcome Outcome = EachPiece(Reader, [&Out](std::span<const uint8_t> Piece) {
-        Out.write(reinterpret_cast<const char*>(Piece.data()), static_cast<std::streamsize>(Piece.size()));
-        return Out.good();
-    });
-    Out.flush();
-    return Outcome == soDone && !Out.good() ? soWriteFailed : Outcome;
-}
-
-TStreamOutcome StreamText(TContainerReader& Reader, std::ostream& Out, const TProgressProc& Progress, int64_t Trusted)
-{
-    Reader.Rewind();
-    Reader.SetProgress(nullptr);
-    TStreamOutcome Outcome = soDone;
-    const TTextEncoding Encoding = DecideEncoding(Reader, Trusted, Outcome);
-    if (Outcome != soDone)
-        return Outcome;
-
     Reader.Rewind();
     Reader.SetProgress(Progress);
     TTextWriter Writer(Out, Encoding);
-    Outcome = EachPiece(Reader, [&Writer](std::span<const uint8_t> Piece) { return Writer.Add(Piece); });
+    const TStreamOutcome Outcome = EachPiece(Reader, [&Writer, &Wrote](std::span<const uint8_t> Piece) {
+        Wrote = true;
+        return Writer.Add(Piece);
+    });
+    Reader.SetProgress(nullptr);
     if (Outcome != soDone)
         return Outcome;
     return Writer.Finish() ? soDone : soWriteFailed;

@@ -155,11 +155,16 @@ int ContainerFormatOfFile(const std::filesystem::path& Path)
     }
 }
 
+bool LastBlockFillIsZero(const uint8_t* LastBlock, int64_t PlainSize)
+{
+    const int64_t Used = PlainSize % 16;
+    return Used == 0 || std::all_of(LastBlock + Used, LastBlock + 16, [](uint8_t Byte) { return Byte == 0; });
+}
+
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)
 {
     const int64_t FillEnd = Format1::BodySize(PlainSize);
-    if (PlainSize <= 0 || PlainSize % 16 == 0 || FillEnd != BodyBytes)
+    if (PlainSize <= 0 || FillEnd != BodyBytes)
         return true;
-    const uint8_t* Fill = Body + PlainSize;
-    return std::all_of(Fill, Fill + (FillEnd - PlainSize), [](uint8_t Byte) { return Byte == 0; });
+    return LastBlockFillIsZero(Body + FillEnd - 16, PlainSize);
 }

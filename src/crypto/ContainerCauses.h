@@ -51,3 +51,5 @@ int ContainerFormatOfFile(const std::filesystem::path& Path);
 // password breaks. True where nothing can be told: a size that fills its last block, or a body whose
 // length does not match the size (a cut body, or more blocks than the size needs).
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize);
+// The same for the decrypted block that holds the text's end (16 bytes): the bytes after the text are zeros.
+bool LastBlockFillIsZero(const uint8_t* LastBlock, int64_t PlainSize);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -10,8 +11,8 @@
 #include "crypto/ContainerFormat.h"
 #include "crypto/ContainerSave.h"
 #include "crypto/ContainerWrite.h"
-#include "crypto/Format2File.h"
 #include "crypto/PasswordProof.h"
+#include "crypto/PlainReader.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
@@ -231,6 +232,26 @@ int64_t EncryptFileWith(const String& SourcePath, const String& TargetPath, cons
 
 namespace {
 
+// A container read whole through a reader that verifies each piece: the text reaches Take only once
+// every piece has, and a partial text is wiped.
+int64_t DecryptVerified(TPlainReader& Reader, const String& Path, const String& Password, const TTakePlain& Take,
+                        const TProgressProc& Progress, TFileReport& Report, const TLinesOptions& Options)
+{
+    TMemoryStream Plain;
+    const auto Collect = [&](const uint8_t* Data, std::size_t Size) {
+        // Room for the whole text up front, so that growing never leaves a copy of it behind in freed memory.
+        if (Plain.GetSize() == 0)
+            Plain.SetCapacity(Reader.PlainSize());
+        Plain.WriteBuffer(Data, static_cast<int64_t>(Size));
+        return true;
+    };
+    const int64_t Result =
+        ReadContainerToSink(Reader, Path, {Password, Options.Keys2}, Collect, Progress, Report, Options.Reading);
+    if (Result >= 0 && Report.Cause == fcNone)
+        Take(Plain, Result);
+    return Result;
+}
+
 // What both decryptions check before the container is opened, then the decryption that hands the
 // plain bytes to Take.
 int64_t DecryptContainerFile(const String& Path, const String& Password, const TTakePlain& Take,
@@ -240,12 +261,11 @@ int64_t DecryptContainerFile(const String& Path, const String& Password, const T
     const std::filesystem::path Container = PathFromString(Path);
     if (const auto Refused = RefuseSource(GetFileStatus(Container), Report))
         return *Refused;
-    if (IsFormat2File(Container)) {
-        Report.Format = 2;
-        return Options.Keys2 != nullptr ? DecryptContainer2(Container, *Options.Keys2, Take, Progress, Report)
-                                        : DecryptContainer2(Container, Password, Take, Progress, Report);
-    }
-    return DecryptOpenFile(Container, Password, Take, Progress, Report, Options);
+    const std::unique_ptr<TPlainReader> Reader = PlainReaderFor(Path);
+    // The original format is read whole by its block transform, as it always was.
+    if (Reader->Format() == 1)
+        return DecryptOpenFile(Container, Password, Take, Progress, Report, Options);
+    return DecryptVerified(*Reader, Path, Password, Take, Progress, Report, Options);
 }
 
 } // namespace

@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
 
 #include "crypto/ContainerCauses.h"
-#include "crypto/ContainerReader.h"
-#include "crypto/Format2File.h"
 #include "crypto/Format2Keys.h"
 #include "crypto/Format2Stream.h"
+#include "crypto/PlainReader.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileStream.h"
 #include "platform/files/FileSystem.h"
@@ -50,7 +50,7 @@ private:
 class TReaderStream : public TStream
 {
 public:
-    TReaderStream(TContainerReader& Reader, TTextLikeness* Likeness) : FReader(Reader), FLikeness(Likeness) {}
+    TReaderStream(TPlainReader& Reader, TTextLikeness* Likeness) : FReader(Reader), FLikeness(Likeness) {}
 
     int64_t Read(void* Buffer, int64_t Count) override
     {
@@ -80,7 +80,7 @@ public:
     void SetSize(int64_t) override { throw EStreamError("the plain text of a container is read only"); }
 
 private:
-    TContainerReader& FReader;
+    TPlainReader& FReader;
     TTextLikeness* FLikeness;
     std::span<const uint8_t> FPiece;
     int64_t FPosition = 0;
@@ -90,7 +90,7 @@ private:
 class TReadBack
 {
 public:
-    explicit TReadBack(TContainerReader& Reader) : FReader(Reader) { FReader.Rewind(); }
+    explicit TReadBack(TPlainReader& Reader) : FReader(Reader) { FReader.Rewind(); }
 
     bool Take(const uint8_t* Data, std::size_t Size)
     {
@@ -110,7 +110,7 @@ public:
     bool Same() { return FSame && FPiece.empty() && !FReader.Next(FPiece); }
 
 private:
-    TContainerReader& FReader;
+    TPlainReader& FReader;
     std::span<const uint8_t> FPiece;
     bool FSame = true;
 };
@@ -129,16 +129,10 @@ TUpgradeOutcome Fail(TUpgradeReport& Report, TFileCause Cause, TFileRole Role = 
 }
 
 // A container that already is in the second format counts as upgraded only when it reads whole.
-TUpgradeOutcome VerifyFormat2(const std::filesystem::path& Container, TFormat2Keys& Keys, TUpgradeReport& Report)
+TUpgradeOutcome VerifyWhole(TPlainReader& Reader, TUpgradeReport& Report)
 {
-    TFileStream Source(Container, fmOpenRead);
-    int64_t PlainSize = 0;
-    Report.File.Format = 2;
-    const TFileCause Cause = DecryptFromContainer2(
-        Source, Keys, [](const uint8_t*, std::size_t) { return true; }, {}, PlainSize);
-    if (Cause != fcNone)
+    if (const TFileCause Cause = ReadToSink(Reader, [](const uint8_t*, std::size_t) { return true; }); Cause != fcNone)
         return Fail(Report, Cause);
-    Report.File.Proof = ppProven;
     return uoAlreadyFormat2;
 }
 
@@ -148,7 +142,7 @@ bool ProofSuffices(const TFileReport& Read, const TUpgradeOptions& Options)
 }
 
 // Writes the new container beside the old one, reads it back, and gives it the name.
-TUpgradeOutcome Replace(const std::filesystem::path& Container, TContainerReader& Reader, const TFileStatus& Before,
+TUpgradeOutcome Replace(const std::filesystem::path& Container, TPlainReader& Reader, const TFileStatus& Before,
                         TFormat2Keys& WriteKeys, bool CheckText, const TProgressProc& Progress, TUpgradeReport& Report)
 {
     std::optional<TAtomicFileWriter> Writer;
@@ -197,13 +191,12 @@ TUpgradeOutcome UpgradeOpen(const String& Path, const String& Password, TFormat2
                             const TUpgradeOptions& Options, const TProgressProc& Progress, TUpgradeReport& Report)
 {
     const std::filesystem::path Container = PathFromString(Path);
-    if (ContainerFormatOfFile(Container) == 2)
-        return VerifyFormat2(Container, ReadKeys, Report);
-
-    TContainerReader Reader;
-    if (const TFileCause Cause = Reader.Open(Path, Password, Report.File, Options.Reading); Cause != fcNone)
+    const std::unique_ptr<TPlainReader> Reader = PlainReaderFor(Path);
+    if (Reader->Open(Path, {Password, &ReadKeys}, Report.File, Options.Reading) != fcNone)
         return uoFailed;
-    const TFileStatus Before = Reader.Status();
+    if (Reader->Format() == 2)
+        return VerifyWhole(*Reader, Report);
+    const TFileStatus Before = Reader->Status();
     if (Before.LinkCount > 1) {
         Report.Links = static_cast<int64_t>(Before.LinkCount);
         return Fail(Report, fcHardLinked);
@@ -217,7 +210,7 @@ TUpgradeOutcome UpgradeOpen(const String& Path, const String& Password, TFormat2
         return Fail(Report, fcPasswordUnusable);
     if (WriteKeys.ForWriting(Salt) == nullptr)
         return Fail(Report, fcNoMemory);
-    return Replace(Container, Reader, Before, WriteKeys, !Report.File.KeyProven(), Progress, Report);
+    return Replace(Container, *Reader, Before, WriteKeys, !Report.File.KeyProven(), Progress, Report);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include <sodium.h>
 
@@ -130,12 +131,32 @@ TFileCause EncryptToContainer2(TStream& Source, TFormat2Keys& Keys, TStream& Des
     }
 }
 
-TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPlainSink& Sink,
-                                 const TProgressProc& Progress, int64_t& PlainSize)
+// What a pull keeps between chunks: the header (the first chunk's additional data), the stream's state and
+// the buffers of one chunk.
+struct TFormat2Decryptor::TPull
 {
+    uint8_t Header[HeaderSize] = {};
+    TStreamState Stream;
+    TSecretBytes Plain{ChunkSize};
+    std::vector<uint8_t> Cipher = std::vector<uint8_t>(CipherChunkSize);
+    uint64_t Left = 0;
+};
+
+TFormat2Decryptor::TFormat2Decryptor() = default;
+
+TFormat2Decryptor::~TFormat2Decryptor() = default;
+
+TFileCause TFormat2Decryptor::Begin(TStream& Source, TFormat2Keys& Keys)
+{
+    FBegun = false;
+    FSource = &Source;
+    FPlainSize = 0;
+    FChunk = 0;
+    FCount = 0;
     try {
-        PlainSize = 0;
-        uint8_t HeaderBytes[HeaderSize];
+        if (!FPull)
+            FPull = std::make_unique<TPull>();
+        uint8_t* HeaderBytes = FPull->Header;
         const int64_t Start = Source.GetPosition();
         const int64_t Got = Source.Read(HeaderBytes, HeaderSize);
         TFormat2Header Header;
@@ -143,7 +164,7 @@ TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPla
             TFormat2Header::Parse(HeaderBytes, static_cast<std::size_t>(std::max<int64_t>(Got, 0)), Header);
         if (HeaderCause != fcNone)
             return HeaderCause;
-        PlainSize = static_cast<int64_t>(Header.PlainSize);
+        FPlainSize = Header.PlainSize;
 
         if (!Keys.Usable())
             return fcPasswordUnusable;
@@ -164,31 +185,77 @@ TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPla
         if (Have > Want)
             return fcTrailingData;
 
-        TStreamState Stream;
-        if (crypto_secretstream_xchacha20poly1305_init_pull(&Stream.Value(), Header.StreamHeader.data(),
+        if (crypto_secretstream_xchacha20poly1305_init_pull(&FPull->Stream.Value(), Header.StreamHeader.data(),
                                                             FileKeys.Stream.data()) != 0)
             return fcHeaderDamaged;
-        TSecretBytes Plain(ChunkSize);
-        std::vector<uint8_t> Cipher(CipherChunkSize);
-        return ForEachChunk(Header.PlainSize, Source, Progress, [&](uint64_t Chunk, std::size_t Size, bool Last) {
-            if (!ReadFully(Source, Cipher.data(), Size + ChunkOverhead))
-                return fcTruncated;
-            unsigned char Tag = 0;
-            if (crypto_secretstream_xchacha20poly1305_pull(&Stream.Value(), Plain.Data(), nullptr, &Tag, Cipher.data(),
-                                                           Size + ChunkOverhead, Chunk == 0 ? HeaderBytes : nullptr,
-                                                           Chunk == 0 ? HeaderSize : 0) != 0)
-                return fcChunkDamaged;
-            const bool Final = Tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
-            // A writer holding the key could end early or go on past the final chunk; neither is whole.
-            if (Last && !Final)
-                return fcTruncated;
-            if (!Last && Final)
-                return fcTrailingData;
-            // Only plain message chunks stand before the last: a push or rekey is no part of the format.
-            if (!Last && Tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)
-                return fcChunkDamaged;
-            return Sink(Plain.Data(), Size) ? fcNone : fcIoError;
-        });
+        FPull->Left = Header.PlainSize;
+        FCount = ChunkCount(Header.PlainSize);
+        FBegun = true;
+        return fcNone;
+    } catch (...) {
+        return CurrentFailure();
+    }
+}
+
+TFileCause TFormat2Decryptor::Pull(std::span<const uint8_t>& Chunk)
+{
+    Chunk = {};
+    if (!FBegun || FChunk >= FCount)
+        return fcIoError;
+    FBegun = false;
+    try {
+        TPull& State = *FPull;
+        const std::size_t Size = static_cast<std::size_t>(std::min<uint64_t>(State.Left, ChunkSize));
+        const bool Last = FChunk + 1 == FCount;
+        if (!ReadFully(*FSource, State.Cipher.data(), Size + ChunkOverhead))
+            return fcTruncated;
+        unsigned char Tag = 0;
+        if (crypto_secretstream_xchacha20poly1305_pull(
+                &State.Stream.Value(), State.Plain.Data(), nullptr, &Tag, State.Cipher.data(), Size + ChunkOverhead,
+                FChunk == 0 ? State.Header : nullptr, FChunk == 0 ? HeaderSize : 0) != 0)
+            return fcChunkDamaged;
+        const bool Final = Tag == crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+        // A writer holding the key could end early or go on past the final chunk; neither is whole.
+        if (Last && !Final)
+            return fcTruncated;
+        if (!Last && Final)
+            return fcTrailingData;
+        // Only plain message chunks stand before the last: a push or rekey is no part of the format.
+        if (!Last && Tag != crypto_secretstream_xchacha20poly1305_TAG_MESSAGE)
+            return fcChunkDamaged;
+        State.Left -= Size;
+        ++FChunk;
+        FBegun = true;
+        Chunk = std::span<const uint8_t>(State.Plain.Data(), Size);
+        return fcNone;
+    } catch (...) {
+        return CurrentFailure();
+    }
+}
+
+TFileCause DecryptFromContainer2(TStream& Source, TFormat2Keys& Keys, const TPlainSink& Sink,
+                                 const TProgressProc& Progress, int64_t& PlainSize)
+{
+    PlainSize = 0;
+    try {
+        TFormat2Decryptor Decryptor;
+        const TFileCause Began = Decryptor.Begin(Source, Keys);
+        PlainSize = static_cast<int64_t>(Decryptor.PlainSize());
+        if (Began != fcNone)
+            return Began;
+        const TKeyStateSource& KeyState = CurrentKeyStateSource();
+        while (!Decryptor.AtEnd()) {
+            std::span<const uint8_t> Chunk;
+            if (const TFileCause Cause = Decryptor.Pull(Chunk); Cause != fcNone)
+                return Cause;
+            if (!Sink(Chunk.data(), Chunk.size()))
+                return fcIoError;
+            if (Progress)
+                Progress(Source);
+            if (!Decryptor.AtEnd() && Stopped(KeyState))
+                return fcAborted;
+        }
+        return fcNone;
     } catch (...) {
         return CurrentFailure();
     }

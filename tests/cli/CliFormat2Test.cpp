@@ -97,37 +97,43 @@ TEST_F(CliFormat2, PrintsEveryTextAsTheOriginalFormatDoes)
 
 TEST_F(CliFormat2, DamageEndsWithAMessageAndOnlyVerifiedText)
 {
-    const std::string Text = Repeat("0123456789\n", 3 * Chunk + 100);
-    Dir.WriteFile("t.txt", Text);
-    ASSERT_EQ(Run({"encrypt", "--format=2", "--password-stdin", (Dir / "t.txt").string()}, "richtig\n").ExitStatus, 0);
-    const std::string Good = ReadFileBytes(Dir / "t.vyk");
-    const std::size_t Stored = Chunk + 17;
-    const struct
-    {
-        const char* Name;
-        std::string Bytes;
-        const char* Password;
-        const char* Words;
-        std::size_t Verified; // bytes of text written before the damage showed
-    } Cases[] = {
-        {"wrong password", Good, "richtiG\n", "wrong password", 0},
-        {"third chunk changed", Flipped(Good, Header + 2 * Stored + 5), "richtig\n", "a chunk failed authentication",
-         2 * Chunk},
-        {"cut", Good.substr(0, Good.size() - 1), "richtig\n", "cut short", 0},
-        {"extended", Good + "more", "richtig\n", "extra bytes", 0},
-        {"header changed", Flipped(Good, 30), "richtig\n", "header", 0},
-    };
-    for (const auto& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        const auto Damaged = Dir.WriteFile("damaged.vyk", Case.Bytes);
-        const TCliRun Opened = Decrypt(Damaged, Case.Password, true);
-        EXPECT_EQ(Opened.ExitStatus, 1);
-        EXPECT_NE(Opened.Err.find(Case.Words), std::string::npos) << Opened.Err;
-        EXPECT_EQ(Opened.Out, Text.substr(0, Case.Verified));
-        // Text is printed only after a first pass has verified the whole container.
-        const TCliRun AsText = Decrypt(Damaged, Case.Password);
-        EXPECT_EQ(AsText.ExitStatus, 1);
-        EXPECT_EQ(AsText.Out, "");
+    const std::string Lines = Repeat("0123456789\n", 3 * Chunk + 100);
+    // A byte-order mark decides the encoding at the first byte: the first pass must still read to the end.
+    for (const std::string& Text : {Lines, "\xEF\xBB\xBF" + Lines}) {
+        SCOPED_TRACE(Text.size() == Lines.size() ? "no mark" : "UTF-8 mark");
+        Dir.WriteFile("t.txt", Text);
+        ASSERT_EQ(Run({"encrypt", "--format=2", "--password-stdin", (Dir / "t.txt").string()}, "richtig\n").ExitStatus,
+                  0);
+        const std::string Good = ReadFileBytes(Dir / "t.vyk");
+        const std::size_t Stored = Chunk + 17;
+        const struct
+        {
+            const char* Name;
+            std::string Bytes;
+            const char* Password;
+            const char* Words;
+            std::size_t Verified; // bytes of text written before the damage showed
+        } Cases[] = {
+            {"wrong password", Good, "richtiG\n", "wrong password", 0},
+            {"third chunk changed", Flipped(Good, Header + 2 * Stored + 5), "richtig\n",
+             "a chunk failed authentication", 2 * Chunk},
+            {"cut", Good.substr(0, Good.size() - 1), "richtig\n", "cut short", 0},
+            {"extended", Good + "more", "richtig\n", "extra bytes", 0},
+            {"header changed", Flipped(Good, 30), "richtig\n", "header", 0},
+        };
+        for (const auto& Case : Cases) {
+            SCOPED_TRACE(Case.Name);
+            const auto Damaged = Dir.WriteFile("damaged.vyk", Case.Bytes);
+            const TCliRun Opened = Decrypt(Damaged, Case.Password, true);
+            EXPECT_EQ(Opened.ExitStatus, 1);
+            EXPECT_NE(Opened.Err.find(Case.Words), std::string::npos) << Opened.Err;
+            EXPECT_EQ(Opened.Out, Text.substr(0, Case.Verified));
+            // Text is printed only after a first pass has verified the whole container.
+            const TCliRun AsText = Decrypt(Damaged, Case.Password);
+            EXPECT_EQ(AsText.ExitStatus, 1);
+            EXPECT_NE(AsText.Err.find(Case.Words), std::string::npos) << AsText.Err;
+            EXPECT_EQ(AsText.Out, "");
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include "SimulatedKeyState.h"
 #include "TempDir.h"
 #include "crypto/Container.h"
-#include "crypto/ContainerReader.h"
+#include "crypto/Format1Reader.h"
 #include "platform/files/FileSystem.h"
 #include "util/StringList.h"
 
@@ -72,9 +72,9 @@ TEST(ContainerLinesOptions, ThePasswordIsProvenOnlyByALongEnoughFillAndAWholePas
         EXPECT_EQ(Report.Cause, fcNone);
         EXPECT_EQ(Report.Proof, Case.Proof);
         EXPECT_EQ(Report.Format, 1);
-        TContainerReader Reader;
+        TFormat1Reader Reader;
         TFileReport Streamed;
-        EXPECT_EQ(Reader.Open(S(Path), Case.Read, Streamed, Options.Reading), fcNone);
+        EXPECT_EQ(Reader.Open(S(Path), {Case.Read}, Streamed, Options.Reading), fcNone);
         EXPECT_EQ(Streamed.Proof, Case.Proof);
     }
     // The fill tells a wrong password: nothing is proven.
@@ -112,8 +112,8 @@ TEST(ContainerLinesOptions, APasswordOutsideTheCodePageReadsTheOriginalFormatOnl
     EXPECT_EQ(Report.Cause, fcPasswordNotInCodePage);
     EXPECT_EQ(Lines[0], u"kept");
     {
-        TContainerReader Reader;
-        EXPECT_EQ(Reader.Open(S(Path), Password, Report), fcPasswordNotInCodePage);
+        TFormat1Reader Reader;
+        EXPECT_EQ(Reader.Open(S(Path), {Password}, Report), fcPasswordNotInCodePage);
     }
 
     TLinesOptions Options;

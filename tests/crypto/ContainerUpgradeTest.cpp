@@ -6,6 +6,7 @@
 
 #include "TempDir.h"
 #include "crypto/Container.h"
+#include "crypto/ContainerCauses.h"
 #include "crypto/ContainerUpgrade.h"
 #include "crypto/Format2File.h"
 #include "crypto/Format2Keys.h"
@@ -73,7 +74,7 @@ TEST(ContainerUpgrade, NoOtherRunWritesTheContainerWhileItIsUpgraded)
     EXPECT_EQ(UpgradeContainer(S(Container), Password, Keys, Keys, {}, Progress, Report), uoUpgraded);
     ASSERT_TRUE(Tried);
     EXPECT_EQ(Between, fcInUse);
-    EXPECT_TRUE(IsFormat2File(Container));
+    EXPECT_EQ(ContainerFormatOfFile(Container), 2);
     EXPECT_EQ(TextOf(Container, Keys), OldText);
     EXPECT_TRUE(fs::exists(Newer)) << "its encryption failed, so its text is kept";
 }
@@ -107,7 +108,7 @@ TEST(ContainerUpgrade, ReportsWhyItLeftAContainerAlone)
                   Case.Outcome);
         EXPECT_EQ(Report.File.Cause, Case.Cause);
         EXPECT_EQ(Report.File.Proof, Case.Proof);
-        EXPECT_EQ(IsFormat2File(Container), Case.Outcome == uoUpgraded);
+        EXPECT_EQ(ContainerFormatOfFile(Container) == 2, Case.Outcome == uoUpgraded);
         EXPECT_EQ(std::distance(fs::directory_iterator(Dir.Path()), fs::directory_iterator()), 1);
     }
 }

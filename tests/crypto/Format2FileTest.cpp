@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "SimulatedKeyState.h"
 #include "TempDir.h"
 #include "crypto/Container.h"
 #include "crypto/ContainerSave.h"
+#include "crypto/ContainerCauses.h"
 #include "crypto/Format2File.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
@@ -31,7 +33,7 @@ TEST(Format2File, RoundTripThroughTheWindowsReader)
     TFileReport Report;
     EXPECT_EQ(EncryptFileToContainer2(S(Text), S(Folder / "note.vyk"), Keys, TProgressProc(), Report), 31);
     EXPECT_EQ(Report.Cause, fcNone);
-    EXPECT_TRUE(IsFormat2File(Folder / "note.vyk"));
+    EXPECT_EQ(ContainerFormatOfFile(Folder / "note.vyk"), 2);
 
     TStringList Lines;
     EXPECT_EQ(DecryptContainerToLines(S(Folder / "note.vyk"), Password, Lines, TProgressProc(), Report), 31);
@@ -98,3 +100,48 @@ TEST(Format2File, ReplacingWritesTheNewFormatInPlace)
 }
 
 } // namespace
+
+// The window's whole-file read of the second format shows a text only once all of it was verified: every
+// failure, also Escape between two chunks, leaves the lines as they were.
+TEST(Format2File, TheWholeFileReadLeavesTheLinesOnEveryFailure)
+{
+    TTempDir Folder;
+    const auto Text = Folder.WriteFile("note.txt", std::string(3 * Format2::ChunkSize, 'z'));
+    TFormat2Keys Keys(Password, Quick);
+    TFileReport Report;
+    ASSERT_GT(EncryptFileToContainer2(S(Text), S(Folder / "note.vyk"), Keys, TProgressProc(), Report), 0);
+    std::string Damaged = ReadFileBytes(Folder / "note.vyk");
+    Damaged[Damaged.size() - 20] ^= 1;
+    Folder.WriteFile("damaged.vyk", Damaged);
+    const struct
+    {
+        const char* Name;
+        const char* File;
+        String Password;
+        int EscapeAfter; // queries of the Escape key before it reads as down; -1 for never
+        int64_t Result;
+        TFileCause Cause;
+    } Cases[] = {
+        {"no file", "missing.vyk", Password, -1, vykErrNoSource, fcNotFound},
+        {"a wrong password", "note.vyk", u"falsch", -1, vykErrTransform, fcKeyCheckFailed},
+        {"the last chunk changed", "damaged.vyk", Password, -1, vykErrTransform, fcChunkDamaged},
+        {"Escape after the first chunk", "note.vyk", Password, 0, vykErrTransform, fcAborted},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSimulatedKeyState KeyState;
+        if (Case.EscapeAfter >= 0)
+            KeyState.PressEscapeAfter(Case.EscapeAfter);
+        TStringList Lines;
+        Lines.Add(u"earlier");
+        TMemoryStream Plain;
+        EXPECT_EQ(DecryptContainerToLines(S(Folder / Case.File), Case.Password, Lines, TProgressProc(), Report),
+                  Case.Result);
+        EXPECT_EQ(Report.Cause, Case.Cause);
+        ASSERT_EQ(Lines.Count(), 1);
+        EXPECT_EQ(Lines[0], u"earlier");
+        EXPECT_EQ(DecryptContainerToBytes(S(Folder / Case.File), Case.Password, Plain, TProgressProc(), Report),
+                  Case.Result);
+        EXPECT_EQ(Plain.GetSize(), 0);
+    }
+}

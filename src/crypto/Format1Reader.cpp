@@ -1,7 +1,7 @@
 // The body is read in large pieces and decrypted in place with the block functions that the stream
 // transform uses, so that the command line runs near the speed of the cipher; the per-block progress and
 // Escape test of the transform are left to the caller, once a piece.
-#include "crypto/ContainerReader.h"
+#include "crypto/Format1Reader.h"
 
 #include <algorithm>
 
@@ -14,16 +14,16 @@
 #include "platform/memory/SecureWipe.h"
 #include "util/AnsiCodePage.h"
 
-TContainerReader::TContainerReader() = default;
+TFormat1Reader::TFormat1Reader() = default;
 
-TContainerReader::~TContainerReader() = default;
+TFormat1Reader::~TFormat1Reader() = default;
 
-TFileIdentity TContainerReader::Identity() const
+TFileIdentity TFormat1Reader::Identity() const
 {
     return FSource ? FSource->Identity() : TFileIdentity();
 }
 
-void TContainerReader::Decrypt(uint8_t* Data, int64_t Bytes) const
+void TFormat1Reader::Decrypt(uint8_t* Data, int64_t Bytes) const
 {
     const auto Blocks = static_cast<size_t>(Bytes / 16);
     if (AesHardwareAllowed())
@@ -32,16 +32,18 @@ void TContainerReader::Decrypt(uint8_t* Data, int64_t Bytes) const
         AesDecryptBlocks(Data, FSchedule.Value(), Data, Blocks);
 }
 
-TFileStatus TContainerReader::Status() const
+TFileStatus TFormat1Reader::Status() const
 {
     return FSource ? FSource->Status() : TFileStatus();
 }
 
-TFileCause TContainerReader::Open(const String& Path, const String& Password, TFileReport& Report,
-                                  const TReadPolicy& Policy)
+TFileCause TFormat1Reader::Open(const String& Path, const TReaderKey& Key, TFileReport& Report,
+                                const TReadPolicy& Policy)
 {
+    const String& Password = Key.Password;
     Report = TFileReport();
     FSource.reset();
+    FFailCause = fcNone;
     const std::filesystem::path Container = PathFromString(Path);
     if (RefuseSource(GetFileStatus(Container), Report))
         return Report.Cause;
@@ -90,33 +92,32 @@ TFileCause TContainerReader::Open(const String& Path, const String& Password, TF
     }
 }
 
-TFileCause TContainerReader::CheckLastBlock()
+TFileCause TFormat1Reader::CheckLastBlock()
 {
-    const int64_t Used = FPlainSize % 16;
-    if (Used == 0)
+    if (FPlainSize % 16 == 0)
         return fcNone;
     uint8_t* Block = FBuffer.Data();
     FSource->SetPosition(Format1::HeaderSize + FBodySize - 16);
     if (FSource->Read(Block, 16) != 16)
         return fcIoError;
     Decrypt(Block, 16);
-    const bool Zero = std::all_of(Block + Used, Block + 16, [](uint8_t Byte) { return Byte == 0; });
+    const bool Zero = LastBlockFillIsZero(Block, FPlainSize);
     SecureWipe(Block, 16);
     return Zero ? fcNone : fcWrongPassword;
 }
 
-void TContainerReader::Rewind()
+void TFormat1Reader::Rewind()
 {
     FDone = 0;
-    FFailed = false;
+    FFailCause = fcNone;
     if (FSource)
         FSource->SetPosition(Format1::HeaderSize);
 }
 
-bool TContainerReader::Next(std::span<const uint8_t>& Piece)
+bool TFormat1Reader::Next(std::span<const uint8_t>& Piece)
 {
     Piece = {};
-    if (!FSource || FFailed || FDone >= FPlainSize)
+    if (!FSource || Failed() || FDone >= FPlainSize)
         return false;
     // Pieces are whole blocks; the done count is a multiple of the piece size until the last.
     const int64_t Wanted = std::min(PieceSize, FBodySize - FDone);
@@ -128,7 +129,7 @@ bool TContainerReader::Next(std::span<const uint8_t>& Piece)
         Got = -1;
     }
     if (Got != Wanted) {
-        FFailed = true;
+        FFailCause = fcContainerChanged;
         return false;
     }
     Decrypt(FBuffer.Data(), Wanted);
