@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "services/FormComponents.h"
 #include "services/LanguageManager.h"
 #include "services/UserManager.h"
+#include "services/forms/FormComponents.h"
 
 namespace {
 
