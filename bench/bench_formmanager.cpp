@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formmanager/FormManager.h"
-#include "formmanager/FormStream.h"
+#include "formmanager/stream/FormStream.h"
 #include "platform/desktop/QtString.h"
 #include "util/StringList.h"
 
