@@ -64,15 +64,6 @@ constexpr const char* PasswordFileHelp = "take the password from the first line 
 constexpr const char* PasswordStdinHelp = "take the password from the first line of standard input\n"
                                           "instead of asking on the terminal";
 
-// An option, spelled once: the field it sets and the word its value is shown as (none for a switch).
-// A field left at its empty value (false, 0, "") counts as not given.
-struct TOptionSpec
-{
-    const char* Name;
-    const char* TypeName;
-    std::variant<bool TCliArguments::*, int TCliArguments::*, std::string TCliArguments::*> Field;
-};
-
 enum TOptionKey {
     okDelete,
     okRaw,
@@ -86,17 +77,27 @@ enum TOptionKey {
     okPasswordFile
 };
 
+// An option, spelled once: the field it sets and the word its value is shown as (none for a switch).
+// A field left at its empty value (false, 0, "") counts as not given.
+struct TOptionSpec
+{
+    TOptionKey Key;
+    const char* Name;
+    const char* TypeName;
+    std::variant<bool TCliArguments::*, int TCliArguments::*, std::string TCliArguments::*> Field;
+};
+
 const TOptionSpec Options[] = {
-    {"--delete", "", &TCliArguments::DeleteAfterEncrypt},
-    {"--raw", "", &TCliArguments::Raw},
-    {"--ignore-fill-check", "", &TCliArguments::IgnoreFillCheck},
-    {"--password-stdin", "", &TCliArguments::PasswordFromStdin},
-    {"--format", "N", &TCliArguments::Format},
-    {"--allow-replaced-characters", "", &TCliArguments::AllowReplacedCharacters},
-    {"--unverified", "", &TCliArguments::Unverified},
-    {"--new-password", "", &TCliArguments::NewPassword},
-    {"--output", "NAME", &TCliArguments::Output},
-    {"--password-file", "FILE", &TCliArguments::PasswordFile},
+    {okDelete, "--delete", "", &TCliArguments::DeleteAfterEncrypt},
+    {okRaw, "--raw", "", &TCliArguments::Raw},
+    {okIgnoreFillCheck, "--ignore-fill-check", "", &TCliArguments::IgnoreFillCheck},
+    {okPasswordStdin, "--password-stdin", "", &TCliArguments::PasswordFromStdin},
+    {okFormat, "--format", "N", &TCliArguments::Format},
+    {okAllowReplacedCharacters, "--allow-replaced-characters", "", &TCliArguments::AllowReplacedCharacters},
+    {okUnverified, "--unverified", "", &TCliArguments::Unverified},
+    {okNewPassword, "--new-password", "", &TCliArguments::NewPassword},
+    {okOutput, "--output", "NAME", &TCliArguments::Output},
+    {okPasswordFile, "--password-file", "FILE", &TCliArguments::PasswordFile},
 };
 
 struct TCommandOption
@@ -145,6 +146,12 @@ const TCommandSpec Commands[] = {
      UpgradeOptions},
 };
 
+const TOptionSpec& Option(TOptionKey Key)
+{
+    return *std::find_if(std::begin(Options), std::end(Options),
+                         [Key](const TOptionSpec& Spec) { return Spec.Key == Key; });
+}
+
 bool Takes(const TCommandSpec& Spec, TOptionKey Key)
 {
     return std::any_of(Spec.Options.begin(), Spec.Options.end(),
@@ -158,7 +165,7 @@ std::string AppliesOnlyText(TOptionKey Key)
     for (const TCommandSpec& Spec : Commands)
         if (Takes(Spec, Key))
             Takers.push_back(Spec.Name);
-    std::string Text = std::string(Options[Key].Name) + " applies to ";
+    std::string Text = std::string(Option(Key).Name) + " applies to ";
     for (std::size_t I = 0; I < Takers.size(); ++I)
         Text += std::string(I == 0 ? "" : I + 1 == Takers.size() ? " and " : ", ") + Takers[I];
     return Text + " only";
@@ -190,13 +197,13 @@ struct TCliParser
                    "128 + signal number when interrupted (130 for Ctrl-C).");
         // While parsing, 0 stands for a format not given.
         Parsed.Format = 0;
-        for (const TOptionSpec& Option : Options)
-            Bind(App, Option, "")->group("");
+        for (const TOptionSpec& Spec : Options)
+            Bind(App, Spec, "")->group("");
 
         for (std::size_t I = 0; I < std::size(Commands); ++I) {
             CLI::App* Command = App.add_subcommand(Commands[I].Name, Commands[I].Description);
-            for (const TCommandOption& Option : Commands[I].Options)
-                Bind(*Command, Options[Option.Key], Option.Help)->type_name(Options[Option.Key].TypeName);
+            for (const TCommandOption& Taken : Commands[I].Options)
+                Bind(*Command, Option(Taken.Key), Taken.Help)->type_name(Option(Taken.Key).TypeName);
             Parsers[I] = Command;
         }
         Parser(ccEncrypt)->add_option("FILE", Parsed.Files, "the text files to encrypt")->type_name("");
@@ -213,16 +220,16 @@ struct TCliParser
             Command->allow_extras()->fallthrough()->group("Commands");
     }
 
-    CLI::Option* Bind(CLI::App& To, const TOptionSpec& Option, const std::string& Help)
+    CLI::Option* Bind(CLI::App& To, const TOptionSpec& Spec, const std::string& Help)
     {
         return std::visit(
             [&](auto Field) -> CLI::Option* {
                 if constexpr (std::is_same_v<decltype(Field), bool TCliArguments::*>)
-                    return To.add_flag(Option.Name, Parsed.*Field, Help);
+                    return To.add_flag(Spec.Name, Parsed.*Field, Help);
                 else
-                    return To.add_option(Option.Name, Parsed.*Field, Help);
+                    return To.add_option(Spec.Name, Parsed.*Field, Help);
             },
-            Option.Field);
+            Spec.Field);
     }
 
     CLI::App* Parser(TCliCommand Command) const
@@ -245,7 +252,7 @@ struct TCliParser
     bool Given(TOptionKey Key) const
     {
         return std::visit([&](auto Field) { return Parsed.*Field != std::remove_cvref_t<decltype(Parsed.*Field)>{}; },
-                          Options[Key].Field);
+                          Option(Key).Field);
     }
 
     // An option given to a command (or to none) that does not take it.

@@ -256,9 +256,8 @@ TEST(CliArguments, EachCommandTakesExactlyTheOptionsItsUsageLists)
             const std::size_t Line = Usage.find(Prefix);
             ASSERT_NE(Line, std::string::npos);
             const std::string UsageLine = Usage.substr(Line, Usage.find('\n', Line) - Line);
-            EXPECT_EQ(UsageLine.find("[" + Case.Option.front() + (Case.Option.size() > 1 ? " " : "]")) != std::string::npos,
-                      Takes)
-                << UsageLine;
+            const std::string Listed = "[" + Case.Option.front() + (Case.Option.size() > 1 ? " " : "]");
+            EXPECT_EQ(UsageLine.find(Listed) != std::string::npos, Takes) << UsageLine;
             std::vector<std::string> After{Command, "a"};
             After.insert(After.end(), Case.Option.begin(), Case.Option.end());
             std::vector<std::string> Before = Case.Option;
