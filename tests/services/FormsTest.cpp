@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/desktop/QtString.h"
 #include "services/LanguageManager.h"
 #include "services/UserManager.h"
 #include "services/forms/FormComponents.h"
@@ -25,7 +26,7 @@ namespace {
 
 QString Q(const char16_t* Text)
 {
-    return QString::fromStdU16String(Text);
+    return ToQString(Text);
 }
 
 template <typename T> T* Named(QWidget* Form, const char* Name, int Tag)
