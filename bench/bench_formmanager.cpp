@@ -5,7 +5,8 @@
 #include <string>
 
 #include "formmanager/FormManager.h"
-#include "formmanager/FormStream.h"
+#include "formmanager/stream/FormStream.h"
+#include "platform/desktop/QtString.h"
 #include "util/StringList.h"
 
 namespace {
@@ -15,7 +16,7 @@ TFormBytes StoredTable(int Lines)
 {
     TStringList Table;
     for (int I = 0; I < Lines; ++I) {
-        const std::u16string Number = QString::number(1000 + I).toStdU16String();
+        const std::u16string Number = FromQString(QString::number(1000 + I));
         Table.Add(I % 10 == 9 ? u"Broken" + Number : u"Control" + Number + u"\t" + Number + u"\tStandardUser");
     }
     TFormBytes Data;

@@ -11,6 +11,7 @@
 
 #include "app/MemoFill.h"
 #include "app/MemoView.h"
+#include "platform/desktop/QtString.h"
 #include "util/StringList.h"
 
 namespace {
@@ -20,10 +21,10 @@ TStringList MakeLines(int64_t Bytes, bool OneLine)
     const QString Unit = QStringLiteral("QmFzZTY0K2RhdGEvbWluaWZpZWQrZ3LDvG4gw7xiZXIgd2Vpw59lIEZlbGRlcg==");
     TStringList Lines;
     if (OneLine) {
-        Lines.Add(Unit.repeated(Bytes / Unit.size()).toStdU16String());
+        Lines.Add(FromQString(Unit.repeated(Bytes / Unit.size())));
     } else {
         for (int64_t I = 0; I < Bytes / Unit.size(); ++I)
-            Lines.Add(Unit.toStdU16String());
+            Lines.Add(FromQString(Unit));
     }
     return Lines;
 }

@@ -35,6 +35,7 @@
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "platform/desktop/QtString.h"
 #include "util/Stream.h"
 #include "util/StringList.h"
 
@@ -49,11 +50,6 @@ QTemporaryDir& Scratch()
     return Dir;
 }
 
-String ToString(const QString& S)
-{
-    return S.toStdU16String();
-}
-
 // The text kinds a container may hold; the German text is the ordinary one.
 enum TTextKind { tkGerman, tkLineEnds, tkAscii };
 
@@ -62,7 +58,7 @@ String Container(int64_t Size, int64_t Kind = tkGerman)
 {
     const QString Path = Scratch().filePath(QStringLiteral("text-%1-%2.vyk").arg(Size).arg(Kind));
     if (QFile::exists(Path)) {
-        return ToString(Path);
+        return FromQString(Path);
     }
     const QString Plain = Scratch().filePath(QStringLiteral("text-%1.txt").arg(Size));
     const std::filesystem::path PlainPath = Plain.toStdString();
@@ -77,12 +73,12 @@ String Container(int64_t Size, int64_t Kind = tkGerman)
         BenchTexts::WriteGermanText(PlainPath, Size);
         break;
     }
-    if (EncryptFileToContainer(ToString(Plain), ToString(Path), Password, {}) <= 0) {
+    if (EncryptFileToContainer(FromQString(Plain), FromQString(Path), Password, {}) <= 0) {
         std::abort();
     }
     QFile::remove(Plain);
     ::sync(); // no write-back of the new files runs into the measurements
-    return ToString(Path);
+    return FromQString(Path);
 }
 
 int64_t StatusValueKiB(const char* Name)
@@ -322,9 +318,9 @@ void BM_EngineEncryptSmallTexts(benchmark::State& State)
         RemoveContainers(Texts);
         State.ResumeTiming();
         for (QString Path : Texts) {
-            const String Source = ToString(Path);
-            if (EncryptFileToContainer(Source, ToString(Path.replace(QStringLiteral(".txt"), QStringLiteral(".vyk"))),
-                                       Password, {}) <= 0) {
+            const String Source = FromQString(Path);
+            const String Target = FromQString(Path.replace(QStringLiteral(".txt"), QStringLiteral(".vyk")));
+            if (EncryptFileToContainer(Source, Target, Password, {}) <= 0) {
                 State.SkipWithError("encryption failed");
             }
         }
@@ -350,7 +346,7 @@ void BM_MemoDocumentTakesReadyText(benchmark::State& State)
             if (I > 0) {
                 Text.append(I % LinesPerParagraph == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator));
             }
-            Text.append(QString::fromStdU16String(Lines[I]));
+            Text.append(ToQString(Lines[I]));
         }
     }
     QPlainTextEdit Memo;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "formmanager/FormStream.h"
+#include "formmanager/stream/FormStream.h"
 #include "util/StringList.h"
 
 namespace {

@@ -177,7 +177,7 @@ void TInputForm::Button2Click()
 
 void TInputForm::Edit1Change()
 {
-    FUi->Button1->setEnabled(!IsBlank(FUi->Edit1->text().toStdU16String()));
+    FUi->Button1->setEnabled(!IsBlank(FromQString(FUi->Edit1->text())));
 }
 
 void TInputForm::Speed1MouseDown()
@@ -221,7 +221,7 @@ bool RunPrompt(TMainForm* Owner, const QString& Caption, String& Password)
 
     const bool Confirmed = Form->result() == QDialog::Accepted;
     if (Confirmed)
-        Password = Form->Controls()->Edit1->text().toStdU16String();
+        Password = FromQString(Form->Controls()->Edit1->text());
     Form->Controls()->Edit1->clear();
     return Confirmed;
 }

@@ -61,10 +61,10 @@ std::optional<String> CopyHandedOverPath(const COPYDATASTRUCT& Data)
 void TMainForm::Button2Click()
 {
     PickFilesAndRun(FUi->Button2, FOpenDialog2, [this](const QStringList& Files) {
-        if (Files.isEmpty() || !ConfirmDiscard() || !AskPassword(Files.first().toStdU16String())) {
+        if (Files.isEmpty() || !ConfirmDiscard() || !AskPassword(FromQString(Files.first()))) {
             return;
         }
-        OpenFileName2 = Files.first().toStdU16String();
+        OpenFileName2 = FromQString(Files.first());
         DecryptOpenFileName2();
     });
 }
@@ -206,7 +206,7 @@ void TMainForm::WMOpenParamFile()
     if (Arguments.size() < 2) {
         return;
     }
-    OpenContainer(Arguments.at(1).toStdU16String());
+    OpenContainer(FromQString(Arguments.at(1)));
 }
 
 void TMainForm::WMCopyData(const COPYDATASTRUCT& Data)

@@ -58,7 +58,7 @@ bool TMainForm::LockNow()
     if (NoteModified() && !FLocked.Held) {
         QString Text = NoteText();
         FLocked.Text = TSecretBytes(static_cast<size_t>(Text.size()) * sizeof(char16_t));
-        std::memcpy(FLocked.Text.Data(), Text.utf16(), FLocked.Text.Size());
+        std::memcpy(FLocked.Text.Data(), QStringUnits(Text).data(), FLocked.Text.Size());
         Text.fill(QChar(u'\0'));
         FLocked.Note = std::move(FNote);
         FLocked.Password = CurrentPassword;
@@ -105,8 +105,8 @@ bool TMainForm::RestoreLockedNote(const String& Path)
     } else if (!Path.empty() && CurrentPassword != FLocked.Note.Password) {
         return false;
     }
-    QString Text(reinterpret_cast<const QChar*>(FLocked.Text.Data()),
-                 static_cast<qsizetype>(FLocked.Text.Size() / sizeof(char16_t)));
+    QString Text = QStringFromUnits(
+        {reinterpret_cast<const char16_t*>(FLocked.Text.Data()), FLocked.Text.Size() / sizeof(char16_t)});
     CloseNote();
     FNote = std::move(FLocked.Note);
     WipeSecret(FLocked.Password);

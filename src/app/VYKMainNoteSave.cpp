@@ -13,6 +13,7 @@
 #include "app/VYKMain.h"
 #include "crypto/ContainerSave.h"
 #include "crypto/Format2Keys.h"
+#include "platform/desktop/QtString.h"
 #include "platform/files/MemoryStream.h"
 #include "ui_VYKMain.h"
 
@@ -31,8 +32,7 @@ bool TMainForm::EncodeNoteInTurns(const TTextShape& Shape, TSecretBytes& Bytes, 
         Range.setPosition(PartStart);
         Range.setPosition(End, QTextCursor::KeepAnchor);
         QString Part = MemoText(Range);
-        const bool Taken = Encoder.Add(
-            std::u16string_view(reinterpret_cast<const char16_t*>(Part.utf16()), static_cast<size_t>(Part.size())));
+        const bool Taken = Encoder.Add(QStringUnits(Part));
         // The program's own copy of the text; the document's is Qt's.
         Part.fill(QChar(u'\0'));
         PartStart = End;

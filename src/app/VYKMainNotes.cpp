@@ -47,7 +47,7 @@ String WithContainerExtension(const QString& Picked)
     if (!Name.endsWith(QLatin1String(ContainerExtension), Qt::CaseInsensitive)) {
         Name += QLatin1String(ContainerExtension);
     }
-    return Name.toStdU16String();
+    return FromQString(Name);
 }
 
 } // namespace

@@ -121,7 +121,7 @@ void TMainForm::EncryptFiles(const QStringList& Files)
     FLastPump = std::chrono::steady_clock::now();
     const int Count = FUi->ListBox1->count();
     for (int I = 0; I < Count && !FRun->Requested(); ++I) {
-        OpenFileName1 = FUi->ListBox1->item(I)->text().toStdU16String();
+        OpenFileName1 = FromQString(FUi->ListBox1->item(I)->text());
         FUi->Label1->setText(QStringLiteral("Dateiliste (%1):").arg(ToQString(ExtractFileName(OpenFileName1))));
         FUi->ListBox1->setCurrentRow(I);
         RunJob(&TMainForm::EncryptJob);
@@ -262,10 +262,10 @@ void TMainForm::OpenDroppedFiles(const QStringList& Files, int Page)
         EncryptFiles(Files);
         return;
     }
-    if (!ConfirmDiscard() || !AskPassword(Files.first().toStdU16String())) {
+    if (!ConfirmDiscard() || !AskPassword(FromQString(Files.first()))) {
         return;
     }
-    OpenFileName2 = Files.first().toStdU16String();
+    OpenFileName2 = FromQString(Files.first());
     DecryptOpenFileName2();
 }
 

@@ -15,7 +15,7 @@ constexpr char16_t PathDelimiter = u'/';
 
 String ProgramFolder()
 {
-    return QCoreApplication::applicationDirPath().toStdU16String();
+    return FromQString(QCoreApplication::applicationDirPath());
 }
 
 } // namespace

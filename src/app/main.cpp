@@ -36,7 +36,7 @@ std::vector<String> CommandLineArguments(int ArgCount, char** Arguments)
 {
     std::vector<String> Result;
     for (int I = 1; I < ArgCount; ++I)
-        Result.push_back(QString::fromLocal8Bit(Arguments[I]).toStdU16String());
+        Result.push_back(FromQString(QString::fromLocal8Bit(Arguments[I])));
     return Result;
 }
 
@@ -74,7 +74,7 @@ std::unique_ptr<TInstancePeerServer> ServeLaterStarts(TMainForm& Form)
         return nullptr;
     }
     TInstancePeerHandlers Handlers;
-    Handlers.OnTitle = [&Form] { return Form.windowTitle().toStdU16String(); };
+    Handlers.OnTitle = [&Form] { return FromQString(Form.windowTitle()); };
     // A later start means the user wants the window: a minimised one comes back too, and the dialog it
     // waits on comes first. On Wayland only the later start's token lets it come forward.
     Handlers.OnShow = [&Form](const std::string& ActivationToken) {

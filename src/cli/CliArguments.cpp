@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <span>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -61,17 +64,121 @@ constexpr const char* PasswordFileHelp = "take the password from the first line 
 constexpr const char* PasswordStdinHelp = "take the password from the first line of standard input\n"
                                           "instead of asking on the terminal";
 
-// The command line as CLI11 sees it. Each command owns its options; the same options are also
-// accepted, unlisted, before the command and after the wrong one, so that the checks below can
-// name the mistake instead of calling a known option unknown.
+enum TOptionKey {
+    okDelete,
+    okRaw,
+    okIgnoreFillCheck,
+    okPasswordStdin,
+    okFormat,
+    okAllowReplacedCharacters,
+    okUnverified,
+    okNewPassword,
+    okOutput,
+    okPasswordFile
+};
+
+// An option, spelled once: the field it sets and the word its value is shown as (none for a switch).
+// A field left at its empty value (false, 0, "") counts as not given.
+struct TOptionSpec
+{
+    TOptionKey Key;
+    const char* Name;
+    const char* TypeName;
+    std::variant<bool TCliArguments::*, int TCliArguments::*, std::string TCliArguments::*> Field;
+};
+
+const TOptionSpec Options[] = {
+    {okDelete, "--delete", "", &TCliArguments::DeleteAfterEncrypt},
+    {okRaw, "--raw", "", &TCliArguments::Raw},
+    {okIgnoreFillCheck, "--ignore-fill-check", "", &TCliArguments::IgnoreFillCheck},
+    {okPasswordStdin, "--password-stdin", "", &TCliArguments::PasswordFromStdin},
+    {okFormat, "--format", "N", &TCliArguments::Format},
+    {okAllowReplacedCharacters, "--allow-replaced-characters", "", &TCliArguments::AllowReplacedCharacters},
+    {okUnverified, "--unverified", "", &TCliArguments::Unverified},
+    {okNewPassword, "--new-password", "", &TCliArguments::NewPassword},
+    {okOutput, "--output", "NAME", &TCliArguments::Output},
+    {okPasswordFile, "--password-file", "FILE", &TCliArguments::PasswordFile},
+};
+
+struct TCommandOption
+{
+    TOptionKey Key;
+    const char* Help;
+};
+
+// Each command with the options it takes, in the order its usage line and help list them. This is the
+// one place that says which command takes which option.
+const TCommandOption EncryptOptions[] = {{okDelete, DeleteHelp},
+                                         {okPasswordStdin, PasswordStdinHelp},
+                                         {okFormat, FormatHelp},
+                                         {okOutput, OutputHelp},
+                                         {okPasswordFile, PasswordFileHelp}};
+const TCommandOption DecryptOptions[] = {{okRaw, RawHelp},
+                                         {okIgnoreFillCheck, IgnoreFillHelp},
+                                         {okPasswordStdin, PasswordStdinHelp},
+                                         {okFormat, DecryptFormatHelp},
+                                         {okAllowReplacedCharacters, ReplacedHelp},
+                                         {okPasswordFile, PasswordFileHelp}};
+const TCommandOption UpgradeOptions[] = {{okPasswordStdin, PasswordStdinHelp},
+                                         {okNewPassword, NewPasswordHelp},
+                                         {okUnverified, UnverifiedHelp},
+                                         {okAllowReplacedCharacters, ReplacedHelp},
+                                         {okPasswordFile, PasswordFileHelp}};
+
+struct TCommandSpec
+{
+    TCliCommand Command;
+    const char* Name;
+    const char* Description;
+    std::span<const TCommandOption> Options;
+};
+
+const TCommandSpec Commands[] = {
+    {ccEncrypt, "encrypt", "write each FILE's container beside it, its extension\n"
+                           "replaced by .vyk",
+     EncryptOptions},
+    {ccDecrypt, "decrypt", "print the text of the container FILE on standard output as\n"
+                           "UTF-8; nothing is written to disk",
+     DecryptOptions},
+    {ccUpgrade, "upgrade", "turn each container FILE of the original format into one\n"
+                           "of format 2 in place; nothing is written until the new\n"
+                           "container is complete",
+     UpgradeOptions},
+};
+
+const TOptionSpec& Option(TOptionKey Key)
+{
+    return *std::find_if(std::begin(Options), std::end(Options),
+                         [Key](const TOptionSpec& Spec) { return Spec.Key == Key; });
+}
+
+bool Takes(const TCommandSpec& Spec, TOptionKey Key)
+{
+    return std::any_of(Spec.Options.begin(), Spec.Options.end(),
+                       [Key](const TCommandOption& Option) { return Option.Key == Key; });
+}
+
+// "--raw applies to decrypt only", naming the commands that take the option.
+std::string AppliesOnlyText(TOptionKey Key)
+{
+    std::vector<const char*> Takers;
+    for (const TCommandSpec& Spec : Commands)
+        if (Takes(Spec, Key))
+            Takers.push_back(Spec.Name);
+    std::string Text = std::string(Option(Key).Name) + " applies to ";
+    for (std::size_t I = 0; I < Takers.size(); ++I)
+        Text += std::string(I == 0 ? "" : I + 1 == Takers.size() ? " and " : ", ") + Takers[I];
+    return Text + " only";
+}
+
+// The command line as CLI11 sees it. Each command owns its options; all of them are also accepted,
+// unlisted, before the command and after the wrong one, so that the checks below can name the mistake
+// instead of calling a known option unknown.
 struct TCliParser
 {
     CLI::App App{"Protects text files with a password (AES-128).", CliProgramName};
-    CLI::App* Encrypt = nullptr;
-    CLI::App* Decrypt = nullptr;
-    CLI::App* Upgrade = nullptr;
+    CLI::App* Parsers[std::size(Commands)] = {};
     TCliArguments Parsed;
-    int Format = 0; // 0: not given
     std::vector<std::string> Surplus;
 
     TCliParser()
@@ -88,53 +195,75 @@ struct TCliParser
         App.option_defaults()->disable_flag_override();
         App.footer("Exit status: 0 when every file succeeded, 1 when any failed, 2 for a wrong command line,\n"
                    "128 + signal number when interrupted (130 for Ctrl-C).");
-        App.add_flag("--delete", Parsed.DeleteAfterEncrypt)->group("");
-        App.add_flag("--raw", Parsed.Raw)->group("");
-        App.add_flag("--password-stdin", Parsed.PasswordFromStdin)->group("");
-        App.add_flag("--ignore-fill-check", Parsed.IgnoreFillCheck)->group("");
-        App.add_option("--format", Format)->group("");
-        App.add_flag("--allow-replaced-characters", Parsed.AllowReplacedCharacters)->group("");
-        App.add_flag("--unverified", Parsed.Unverified)->group("");
-        App.add_flag("--new-password", Parsed.NewPassword)->group("");
-        App.add_option("--output", Parsed.Output)->group("");
-        App.add_option("--password-file", Parsed.PasswordFile)->group("");
+        // While parsing, 0 stands for a format not given.
+        Parsed.Format = 0;
+        for (const TOptionSpec& Spec : Options)
+            Bind(App, Spec, "")->group("");
 
-        Encrypt = App.add_subcommand("encrypt", "write each FILE's container beside it, its extension\n"
-                                                "replaced by .vyk");
-        Encrypt->add_flag("--delete", Parsed.DeleteAfterEncrypt, DeleteHelp);
-        Encrypt->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
-        Encrypt->add_option("--format", Format, FormatHelp)->type_name("N");
-        Encrypt->add_option("--output", Parsed.Output, OutputHelp)->type_name("NAME");
-        Encrypt->add_option("--password-file", Parsed.PasswordFile, PasswordFileHelp)->type_name("FILE");
-        Encrypt->add_option("FILE", Parsed.Files, "the text files to encrypt")->type_name("");
-
-        Decrypt = App.add_subcommand("decrypt", "print the text of the container FILE on standard output as\n"
-                                                "UTF-8; nothing is written to disk");
-        Decrypt->add_flag("--raw", Parsed.Raw, RawHelp);
-        Decrypt->add_flag("--ignore-fill-check", Parsed.IgnoreFillCheck, IgnoreFillHelp);
-        Decrypt->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
-        Decrypt->add_option("--format", Format, DecryptFormatHelp)->type_name("N");
-        Decrypt->add_flag("--allow-replaced-characters", Parsed.AllowReplacedCharacters, ReplacedHelp);
-        Decrypt->add_option("--password-file", Parsed.PasswordFile, PasswordFileHelp)->type_name("FILE");
-        Decrypt->add_option("FILE", Parsed.Files, "the container to decrypt")
+        for (std::size_t I = 0; I < std::size(Commands); ++I) {
+            CLI::App* Command = App.add_subcommand(Commands[I].Name, Commands[I].Description);
+            for (const TCommandOption& Taken : Commands[I].Options)
+                Bind(*Command, Option(Taken.Key), Taken.Help)->type_name(Option(Taken.Key).TypeName);
+            Parsers[I] = Command;
+        }
+        Parser(ccEncrypt)->add_option("FILE", Parsed.Files, "the text files to encrypt")->type_name("");
+        Parser(ccDecrypt)
+            ->add_option("FILE", Parsed.Files, "the container to decrypt")
             ->type_name("")
             ->expected(1)
             ->allow_extra_args(false);
         // Gathers the files after the first, which makes a wrong command line rather than a lost name.
-        Decrypt->add_option("SURPLUS", Surplus)->group("");
+        Parser(ccDecrypt)->add_option("SURPLUS", Surplus)->group("");
+        Parser(ccUpgrade)->add_option("FILE", Parsed.Files, "the containers to upgrade")->type_name("");
 
-        Upgrade = App.add_subcommand("upgrade", "turn each container FILE of the original format into one\n"
-                                                "of format 2 in place; nothing is written until the new\n"
-                                                "container is complete");
-        Upgrade->add_flag("--password-stdin", Parsed.PasswordFromStdin, PasswordStdinHelp);
-        Upgrade->add_flag("--new-password", Parsed.NewPassword, NewPasswordHelp);
-        Upgrade->add_flag("--unverified", Parsed.Unverified, UnverifiedHelp);
-        Upgrade->add_flag("--allow-replaced-characters", Parsed.AllowReplacedCharacters, ReplacedHelp);
-        Upgrade->add_option("--password-file", Parsed.PasswordFile, PasswordFileHelp)->type_name("FILE");
-        Upgrade->add_option("FILE", Parsed.Files, "the containers to upgrade")->type_name("");
-
-        for (CLI::App* Command : {Encrypt, Decrypt, Upgrade})
+        for (CLI::App* Command : Parsers)
             Command->allow_extras()->fallthrough()->group("Commands");
+    }
+
+    CLI::Option* Bind(CLI::App& To, const TOptionSpec& Spec, const std::string& Help)
+    {
+        return std::visit(
+            [&](auto Field) -> CLI::Option* {
+                if constexpr (std::is_same_v<decltype(Field), bool TCliArguments::*>)
+                    return To.add_flag(Spec.Name, Parsed.*Field, Help);
+                else
+                    return To.add_option(Spec.Name, Parsed.*Field, Help);
+            },
+            Spec.Field);
+    }
+
+    CLI::App* Parser(TCliCommand Command) const
+    {
+        for (std::size_t I = 0; I < std::size(Commands); ++I)
+            if (Commands[I].Command == Command)
+                return Parsers[I];
+        return nullptr;
+    }
+
+    // The command given, ccNone when none was.
+    TCliCommand Command() const
+    {
+        for (std::size_t I = 0; I < std::size(Commands); ++I)
+            if (Parsers[I]->parsed())
+                return Commands[I].Command;
+        return ccNone;
+    }
+
+    bool Given(TOptionKey Key) const
+    {
+        return std::visit([&](auto Field) { return Parsed.*Field != std::remove_cvref_t<decltype(Parsed.*Field)>{}; },
+                          Option(Key).Field);
+    }
+
+    // An option given to a command (or to none) that does not take it.
+    bool Misplaced(TOptionKey Key, TCliCommand Command) const
+    {
+        if (!Given(Key))
+            return false;
+        for (const TCommandSpec& Spec : Commands)
+            if (Spec.Command == Command)
+                return !Takes(Spec, Key);
+        return true;
     }
 };
 
@@ -197,25 +326,28 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
     }
 
     Parsed.Files.insert(Parsed.Files.end(), NamesOnly.begin(), NamesOnly.end());
-    if (Parser.Format != 0 && !Parser.Encrypt->parsed() && !Parser.Decrypt->parsed())
-        return Failure("--format applies to encrypt and decrypt only");
-    if (Parser.Format != 0 && Parser.Format != 1 && Parser.Format != 2)
+    const TCliCommand Command = Parser.Command();
+    // The checks run in this order, which decides the mistake named first.
+    if (Parser.Misplaced(okFormat, Command))
+        return Failure(AppliesOnlyText(okFormat));
+    if (Parsed.Format != 0 && Parsed.Format != 1 && Parsed.Format != 2)
         return Failure("--format takes 1 (the original format) or 2");
     if (Parsed.PasswordFromStdin && !Parsed.PasswordFile.empty())
         return Failure("--password-stdin and --password-file exclude each other");
-    if (!Parsed.Output.empty() && !Parser.Encrypt->parsed())
-        return Failure("--output applies to encrypt only");
-    if ((Parsed.Unverified || Parsed.NewPassword) && !Parser.Upgrade->parsed())
-        return Failure(std::string(Parsed.Unverified ? "--unverified" : "--new-password") + " applies to upgrade only");
-    if (Parser.Encrypt->parsed()) {
-        Parsed.Command = ccEncrypt;
-        Parsed.Format = Parser.Format == 0 ? 1 : Parser.Format;
-        if (Parsed.AllowReplacedCharacters)
-            return Failure("--allow-replaced-characters applies to decrypt and upgrade only");
-        if (Parsed.Raw)
-            return Failure("--raw applies to decrypt only");
-        if (Parsed.IgnoreFillCheck)
-            return Failure("--ignore-fill-check applies to decrypt only");
+    for (const TOptionKey Key : {okOutput, okUnverified, okNewPassword})
+        if (Parser.Misplaced(Key, Command))
+            return Failure(AppliesOnlyText(Key));
+    if (Command == ccNone)
+        return Failure("no command given (expected encrypt, decrypt or upgrade)");
+    for (const TOptionKey Key : {okAllowReplacedCharacters, okRaw, okDelete, okIgnoreFillCheck})
+        if (Parser.Misplaced(Key, Command))
+            return Failure(AppliesOnlyText(Key));
+
+    Parsed.Command = Command;
+    // Only reading takes either format when none is asked for; the others say the original.
+    if (Command != ccDecrypt && Parsed.Format == 0)
+        Parsed.Format = 1;
+    if (Command == ccEncrypt) {
         if (Parsed.Files.empty())
             return Failure("encrypt needs at least one file");
         // Only with --output is "-" standard input; otherwise it names a file, as it always did.
@@ -226,25 +358,11 @@ TCliParseResult ParseCliArguments(const std::vector<std::string>& Args)
             return Failure("standard input carries the text; take the password from the terminal or --password-file");
         if (FromInput && Parsed.DeleteAfterEncrypt)
             return Failure("--delete needs a text file, not standard input");
-    } else if (Parser.Decrypt->parsed()) {
-        Parsed.Command = ccDecrypt;
-        Parsed.Format = Parser.Format;
-        if (Parsed.DeleteAfterEncrypt)
-            return Failure("--delete applies to encrypt only");
+    } else if (Command == ccDecrypt) {
         if (Parsed.Files.size() != 1 || !Parser.Surplus.empty())
             return Failure("decrypt takes exactly one file");
-    } else if (Parser.Upgrade->parsed()) {
-        Parsed.Command = ccUpgrade;
-        if (Parsed.Raw)
-            return Failure("--raw applies to decrypt only");
-        if (Parsed.DeleteAfterEncrypt)
-            return Failure("--delete applies to encrypt only");
-        if (Parsed.IgnoreFillCheck)
-            return Failure("--ignore-fill-check applies to decrypt only");
-        if (Parsed.Files.empty())
-            return Failure("upgrade needs at least one file");
-    } else {
-        return Failure("no command given (expected encrypt, decrypt or upgrade)");
+    } else if (Parsed.Files.empty()) {
+        return Failure("upgrade needs at least one file");
     }
     TCliParseResult Result;
     Result.Ok = true;

@@ -8,7 +8,7 @@
 
 #include "formmanager/ControlTable.h"
 #include "formmanager/FormManagerUnit.h"
-#include "formmanager/FormStream.h"
+#include "formmanager/stream/FormStream.h"
 #include "platform/registry/Registry.h"
 #include "services/LanguageManager.h"
 #include "services/UserManager.h"

@@ -9,7 +9,7 @@
 
 #include "formmanager/FormManager.h"
 #include "platform/desktop/QtString.h"
-#include "services/FormComponents.h"
+#include "services/forms/FormComponents.h"
 #include "util/Utils.h"
 
 QWidget* TFormManager::OwnerForm() const

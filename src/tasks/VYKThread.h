@@ -37,6 +37,7 @@ private:
 // Runs a notify event again and again on the main thread, about every 50 ms, until Stop. The event
 // receives the component as Sender and normally ends its run by calling Stop on it; it runs only
 // while the main thread processes events. Not copyable; whoever creates it frees it (no owner).
+// Kept for its contract only: the window runs its jobs itself and no shipped program uses it.
 //
 // Events and their edges:
 // - Start while Running is ignored; Stop while idle is ignored and never waits for the worker.

@@ -226,6 +226,53 @@ TEST(CliArguments, HelpListsEveryCommandOptionAndExitStatus)
     EXPECT_EQ(Help.find("SURPLUS"), std::string::npos) << Help;
 }
 
+// Every option against every command: a command takes exactly the options its usage line lists, and
+// refuses the others in words that name where they belong, wherever they stand.
+TEST(CliArguments, EachCommandTakesExactlyTheOptionsItsUsageLists)
+{
+    const struct
+    {
+        std::vector<std::string> Option; // with its value
+        const char* Takers;              // as the refusal names them
+        bool Encrypt, Decrypt, Upgrade;
+    } Cases[] = {
+        {{"--delete"}, "encrypt", true, false, false},
+        {{"--raw"}, "decrypt", false, true, false},
+        {{"--ignore-fill-check"}, "decrypt", false, true, false},
+        {{"--password-stdin"}, nullptr, true, true, true},
+        {{"--format", "2"}, "encrypt and decrypt", true, true, false},
+        {{"--allow-replaced-characters"}, "decrypt and upgrade", false, true, true},
+        {{"--unverified"}, "upgrade", false, false, true},
+        {{"--new-password"}, "upgrade", false, false, true},
+        {{"--output", "o.vyk"}, "encrypt", true, false, false},
+        {{"--password-file", "pf"}, nullptr, true, true, true},
+    };
+    const std::string Usage = CliUsageText();
+    for (const auto& Case : Cases) {
+        for (const auto& [Command, Takes] :
+             {std::pair{"encrypt", Case.Encrypt}, {"decrypt", Case.Decrypt}, {"upgrade", Case.Upgrade}}) {
+            SCOPED_TRACE(Case.Option.front() + " with " + Command);
+            const std::string Prefix = std::string("kelbraxo-cli ") + Command + " ";
+            const std::size_t Line = Usage.find(Prefix);
+            ASSERT_NE(Line, std::string::npos);
+            const std::string UsageLine = Usage.substr(Line, Usage.find('\n', Line) - Line);
+            const std::string Listed = "[" + Case.Option.front() + (Case.Option.size() > 1 ? " " : "]");
+            EXPECT_EQ(UsageLine.find(Listed) != std::string::npos, Takes) << UsageLine;
+            std::vector<std::string> After{Command, "a"};
+            After.insert(After.end(), Case.Option.begin(), Case.Option.end());
+            std::vector<std::string> Before = Case.Option;
+            Before.insert(Before.end(), {Command, "a"});
+            for (const auto& Args : {After, Before}) {
+                const TCliParseResult Result = ParseCliArguments(Args);
+                EXPECT_EQ(Result.Ok, Takes) << Result.Error;
+                if (!Takes) {
+                    EXPECT_EQ(Result.Error, Case.Option.front() + " applies to " + Case.Takers + " only");
+                }
+            }
+        }
+    }
+}
+
 TEST(ContainerPath, ReplacesOnlyTheLastComponentsExtension)
 {
     const struct

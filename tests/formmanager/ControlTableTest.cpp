@@ -21,13 +21,14 @@
 #include "ScopedEnv.h"
 #include "formmanager/FormManager.h"
 #include "formmanager/ProgramUnits.h"
+#include "platform/desktop/QtString.h"
 #include "util/StringList.h"
 
 namespace {
 
 QString Q(const char16_t* Text)
 {
-    return QString::fromStdU16String(Text);
+    return ToQString(Text);
 }
 
 // A form with one widget of each kind that takes strings, built as a form description would.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "formmanager/FormStream.h"
+#include "formmanager/stream/FormStream.h"
 #include "util/StringList.h"
 
 namespace {

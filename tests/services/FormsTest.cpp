@@ -17,15 +17,16 @@
 #include <utility>
 #include <vector>
 
-#include "services/FormComponents.h"
+#include "platform/desktop/QtString.h"
 #include "services/LanguageManager.h"
 #include "services/UserManager.h"
+#include "services/forms/FormComponents.h"
 
 namespace {
 
 QString Q(const char16_t* Text)
 {
-    return QString::fromStdU16String(Text);
+    return ToQString(Text);
 }
 
 template <typename T> T* Named(QWidget* Form, const char* Name, int Tag)

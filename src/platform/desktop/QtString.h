@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <string_view>
+
 #include "util/String.h"
 
-// The program's UTF-16 strings and Qt's, unit for unit.
+// The program's UTF-16 strings and Qt's. Every conversion between the two goes through here.
+// Qt's fromUtf16 beneath ToQString takes a leading U+FEFF or U+FFFE for a byte-order mark.
 inline QString ToQString(const String& Text)
 {
     return QString::fromStdU16String(Text);
@@ -13,4 +17,16 @@ inline QString ToQString(const String& Text)
 inline String FromQString(const QString& Text)
 {
     return Text.toStdU16String();
+}
+
+// Qt's units as they are, without a copy: for text that goes straight into a buffer that is wiped.
+inline std::u16string_view QStringUnits(const QString& Text)
+{
+    return {reinterpret_cast<const char16_t*>(Text.utf16()), static_cast<std::size_t>(Text.size())};
+}
+
+// Units as they are, mark or not, from a buffer that no String holds (a wiped one).
+inline QString QStringFromUnits(std::u16string_view Units)
+{
+    return QString(reinterpret_cast<const QChar*>(Units.data()), static_cast<qsizetype>(Units.size()));
 }

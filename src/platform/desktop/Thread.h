@@ -9,6 +9,7 @@
 
 class QObject;
 
+// Kept for the task component (tasks/VYKThread) only: the window runs its jobs without it.
 // A worker thread object on std::thread. Create it on the main (Qt application) thread; it starts
 // suspended and runs Execute once Start is called. When Execute has returned, OnTerminate fires on
 // the main thread with the thread object as Sender, and then, with FreeOnTerminate, the object

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "services/FormComponents.h"
 #include "services/UserManager.h"
+#include "services/forms/FormComponents.h"
 
 void TUserManager::SetCtrlLevels(QWidget* Form) const
 {

@@ -1,4 +1,4 @@
-#include "services/FormComponents.h"
+#include "services/forms/FormComponents.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "formmanager/FormStream.h"
+#include "formmanager/stream/FormStream.h"
 
 #include <algorithm>
 #include <optional>

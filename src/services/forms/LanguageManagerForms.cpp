@@ -1,8 +1,8 @@
 #include <QWidget>
 
 #include "platform/desktop/QtString.h"
-#include "services/FormComponents.h"
 #include "services/LanguageManager.h"
+#include "services/forms/FormComponents.h"
 
 void TLanguageManager::SetStringResources(QWidget* Form) const
 {
