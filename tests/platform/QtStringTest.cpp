@@ -6,7 +6,8 @@
 
 namespace {
 
-// Text kept in a wiped buffer (a locked note, a note being saved) goes to Qt and back unit for unit:
+// Text goes to Qt and back unit for unit, from a wiped buffer (a locked note, a note being saved) or
+// from a String:
 // a leading U+FEFF or U+FFFE is text there, not a byte-order mark, and nothing stops at a NUL or a
 // lone surrogate.
 TEST(QtString, UnitsGoToQtAndBackUnchanged)
@@ -26,6 +27,8 @@ TEST(QtString, UnitsGoToQtAndBackUnchanged)
         ASSERT_EQ(static_cast<std::size_t>(Text.size()), Units.size());
         EXPECT_EQ(QStringUnits(Text), Units);
         EXPECT_EQ(FromQString(Text), String(Units));
+        // The same for the program's own strings, such as a password that begins with U+FEFF.
+        EXPECT_EQ(FromQString(ToQString(String(Units))), String(Units));
     }
 }
 

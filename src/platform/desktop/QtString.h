@@ -7,11 +7,12 @@
 
 #include "util/String.h"
 
-// The program's UTF-16 strings and Qt's. Every conversion between the two goes through here.
-// Qt's fromUtf16 beneath ToQString takes a leading U+FEFF or U+FFFE for a byte-order mark.
+// The program's UTF-16 strings and Qt's. Every conversion between the two goes through here, unit for
+// unit: Qt's fromUtf16 would take a leading U+FEFF or U+FFFE for a byte-order mark and drop or swap it,
+// which would change a password that begins with one.
 inline QString ToQString(const String& Text)
 {
-    return QString::fromStdU16String(Text);
+    return QString(reinterpret_cast<const QChar*>(Text.data()), static_cast<qsizetype>(Text.size()));
 }
 
 inline String FromQString(const QString& Text)
