@@ -1,5 +1,9 @@
 #include "cli/FailureReason.h"
 
+#include <cstdint>
+
+#include "crypto/ContainerFormat.h"
+
 namespace {
 
 struct TReasonRow
@@ -29,7 +33,6 @@ constexpr TReasonRow ReasonTable[] = {
     {fcNegativeSize, ccNone, "damaged header (negative size)"},
     {fcBodyNotBlocks, ccNone, "damaged body (not whole 16-byte blocks)"},
     {fcWrongPassword, ccNone, "wrong password"},
-    {fcTooLarge, ccNone, "too large (a container holds at most 2147483632 bytes, and the file system may allow less)"},
     {fcNoAccess, ccNone, "permission denied"},
     {fcInUse, ccNone, "in use by another program"},
     {fcDiskFull, ccEncrypt, "disk full (the text file is kept)"},
@@ -109,6 +112,12 @@ const char* KindWords(TFileKind Kind)
     }
 }
 
+// The longest text a container of Format holds, as its header and body allow.
+uint64_t LargestText(int Format)
+{
+    return Format == 2 ? Format2::PlainSizeMax : static_cast<uint64_t>(Format1::BodyLimit);
+}
+
 } // namespace
 
 std::string FailureReason(TCliCommand Command, const TFileReport& Report, const std::string& ContainerName)
@@ -120,6 +129,9 @@ std::string FailureReason(TCliCommand Command, const TFileReport& Report, const 
     case fcIncomplete:
         return "damaged container (body holds " + std::to_string(Report.BodySize) + " of " +
                std::to_string(Report.StatedSize) + " bytes)";
+    case fcTooLarge:
+        return "too large (a container holds at most " + std::to_string(LargestText(Report.Format)) +
+               " bytes, and the file system may allow less)";
     case fcSameFile:
         return "the container " + ContainerName + " is the text file itself";
     case fcCollision:

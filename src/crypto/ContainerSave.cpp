@@ -90,7 +90,9 @@ int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPat
         if (GetFileStatus(PathFromString(SourcePath)).Kind == fkRegular)
             return Refuse(Report, fcPasswordNotInCodePage, vykErrException);
     }
-    return EncryptFileWith(SourcePath, TargetPath, FormatWriter(Key), Progress, Report);
+    const int64_t Result = EncryptFileWith(SourcePath, TargetPath, FormatWriter(Key), Progress, Report);
+    Report.Format = Key.Format;
+    return Result;
 }
 
 int64_t SaveToContainer(const String& TargetPath, TStream& Plain, const TWriteKey& Key, const TProgressProc& Progress,
@@ -98,6 +100,7 @@ int64_t SaveToContainer(const String& TargetPath, TStream& Plain, const TWriteKe
 {
     Report = TFileReport();
     Report.Role = frTarget;
+    Report.Format = Key.Format;
     const std::filesystem::path Target = PathFromString(TargetPath);
     try {
         std::optional<TFileStream> Old;

@@ -20,7 +20,7 @@ enum TFileCause {
     fcBodyNotBlocks,         // the body is not a whole number of 16-byte blocks
     fcIncomplete,            // the body holds fewer bytes than the header states (the text so far is given)
     fcWrongPassword,         // the zero fill of the last block did not decrypt to zeros
-    fcTooLarge,              // beyond the transform's size limit or the memory available
+    fcTooLarge,              // beyond the size limit of the container's format
     fcNoAccess,              // permission denied
     fcInUse,                 // another program holds the file open
     fcDiskFull,              // no space left while writing the container
@@ -85,7 +85,7 @@ struct TFileReport
     TFileKind FoundKind = fkMissing; // fcNotRegular: what is there instead of a regular file
     int64_t StatedSize = 0;          // decryption: the header's plain size
     int64_t BodySize = 0;            // decryption: the plain bytes the body actually holds
-    int Format = 0;                  // decryption: 1 or 2 once the container's mark was read
+    int Format = 0;                  // 1 or 2: the format written, or read once the container's mark was
     TPasswordProof Proof = ppNone;   // decryption: how far the container proved the password
     // Encryption: the source as it was when it was read, for the check before deleting it.
     std::optional<TFileIdentity> SourceIdentity;

@@ -20,6 +20,8 @@ TEST(FailureReason, EachCauseHasItsOwnWords)
     TFileReport Cut = ReportOf(fcIncomplete);
     Cut.BodySize = 48;
     Cut.StatedSize = 10000;
+    TFileReport TooLarge2 = ReportOf(fcTooLarge);
+    TooLarge2.Format = 2;
     const struct
     {
         TCliCommand Command;
@@ -35,6 +37,8 @@ TEST(FailureReason, EachCauseHasItsOwnWords)
         {ccDecrypt, ReportOf(fcWrongPassword), "wrong password"},
         {ccDecrypt, Cut, "damaged container (body holds 48 of 10000 bytes)"},
         {ccEncrypt, ReportOf(fcDiskFull), "disk full"},
+        {ccEncrypt, ReportOf(fcTooLarge), "too large (a container holds at most 2147483632 bytes"},
+        {ccEncrypt, TooLarge2, "too large (a container holds at most 1125899906842624 bytes"},
         {ccEncrypt, ReportOf(fcEmpty), "empty file"},
         {ccDecrypt, ReportOf(fcEmpty), "empty container"},
         {ccEncrypt, ReportOf(fcNotRegular, frSource, fkFifo), "is a FIFO"},
