@@ -31,9 +31,9 @@ void NoteSourceAsRead(const TFileStatus& Read, TFileReport& Report)
     Report.SourceModified = Read.Modified;
 }
 
-// Why EncryptToContainer gave Result of 0 or less.
-TFileCause EncryptFailureCause(int64_t Result, TFileCause Known, TFileStream& Written, TFileStream& Source,
-                               const TFileReport& Report)
+// Why the writing failed, when the writer's own Cause is not the whole story: the container could not
+// be written, or the text was cut short while it was read.
+TFileCause EncryptFailureCause(TFileCause Cause, TFileStream& Written, TFileStream& Source, const TFileReport& Report)
 {
     if (Written.Failed())
         return WriteFailureCause(Written.FailError());
@@ -42,11 +42,7 @@ TFileCause EncryptFailureCause(int64_t Result, TFileCause Known, TFileStream& Wr
     const TFileStatus Now = Source.Status();
     if (SourceChanged(Now, Report) && Now.Size < Report.SourceSize)
         return fcSourceShrank;
-    if (Known != fcNone)
-        return Known;
-    if (Result == vykErrException && Report.SourceSize > Format1::BodyLimit)
-        return fcTooLarge;
-    return Result == vykErrTransform ? fcAborted : fcIoError;
+    return Cause;
 }
 
 // Opens the container that a symbolic link at the container name leads to, held for the whole run; it
@@ -92,18 +88,18 @@ int64_t EncryptOpenFiles(const std::filesystem::path& Source, const std::filesys
             Report.FoundKind = GetFileStatus(Writer.TargetPath()).Kind;
             return vykErrException;
         }
-        TFileCause Known = fcNone;
-        const int64_t Result = Write(SourceStream, Writer.Stream(), Progress, Known);
+        int64_t PlainSize = 0;
         // Nothing but a whole container takes the target's place; an empty one only where the format holds it.
-        if (Result < 0 || Known != fcNone)
-            return Refuse(Report, EncryptFailureCause(Result, Known, Writer.Stream(), SourceStream, Report), Result,
-                          Writer.Stream().Failed() ? frTarget : frSource);
+        if (const TFileCause Cause = Write(SourceStream, Writer.Stream(), Progress, PlainSize); Cause != fcNone) {
+            const TFileCause Why = EncryptFailureCause(Cause, Writer.Stream(), SourceStream, Report);
+            return Refuse(Report, Why, WriteFailureResult(Why), Writer.Stream().Failed() ? frTarget : frSource);
+        }
         if (!Writer.Commit())
             return Refuse(Report, WriteFailureCause(Writer.ErrorCode()), vykErrException, frTarget);
         // The container holds what was read; a text that changed meanwhile is kept by the caller.
         if (SourceChanged(SourceStream.Status(), Report))
             Report.Cause = fcSourceChanged;
-        return Result;
+        return PlainSize;
     } catch (const EFOpenError& Error) {
         return OpenFailed(Error, Stage, Report);
     } catch (const std::bad_alloc&) {

@@ -24,37 +24,34 @@ bool KeyTakesPassword(const TWriteKey& Key)
     return Key.Format == 2 || (Key.Password != nullptr && PasswordFitsAnsiCodePage(*Key.Password));
 }
 
+// Why the original format's block transform gave Result for Source.
+TFileCause Format1WriteCause(int64_t Result, TStream& Source)
+{
+    if (Result > 0)
+        return fcNone;
+    // The original format holds no empty text: its container would not decrypt.
+    if (Result == 0)
+        return fcEmpty;
+    if (Result == vykErrTransform)
+        return fcAborted;
+    return Source.GetSize() > Format1::BodyLimit ? fcTooLarge : fcIoError;
+}
+
 // The one place where a key's format picks its writer: each writes Source from its position into Dest.
 TContainerWriter FormatWriter(const TWriteKey& Key)
 {
     if (Key.Format == 2)
-        return [Keys = Key.Keys2](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
-            if (Keys == nullptr) {
-                Cause = fcIoError;
-                return vykErrException;
-            }
-            int64_t PlainSize = 0;
-            Cause = EncryptToContainer2(Source, *Keys, Dest, Progress, PlainSize);
-            return Cause == fcNone ? PlainSize : vykErrException;
+        return [Keys = Key.Keys2](TStream& Source, TStream& Dest, const TProgressProc& Progress, int64_t& PlainSize) {
+            return Keys == nullptr ? fcIoError : EncryptToContainer2(Source, *Keys, Dest, Progress, PlainSize);
         };
-    return [Key](TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause) {
-        if (!KeyTakesPassword(Key)) {
-            Cause = fcPasswordNotInCodePage;
-            return vykErrException;
-        }
+    return [Key](TStream& Source, TStream& Dest, const TProgressProc& Progress, int64_t& PlainSize) {
+        if (!KeyTakesPassword(Key))
+            return fcPasswordNotInCodePage;
         const TWiped<AnsiString> Narrow(StringToAnsi(*Key.Password));
         const int64_t Result = EncryptToContainer(Source, Narrow.Value(), Dest, Progress);
-        // The original format holds no empty text: its container would not decrypt.
-        if (Result == 0)
-            Cause = fcEmpty;
-        return Result;
+        PlainSize = Result > 0 ? Result : 0;
+        return Format1WriteCause(Result, Source);
     };
-}
-
-// Why a writer that named no cause failed on a text of PlainSize bytes.
-TFileCause UnnamedFailure(int64_t Result, int64_t PlainSize)
-{
-    return Result == vykErrTransform ? fcAborted : PlainSize > Format1::BodyLimit ? fcTooLarge : fcIoError;
 }
 
 // What stands at the name may be replaced: nothing, or a container, also where a link leads. The old one
@@ -80,6 +77,19 @@ bool OpenOldContainer(const std::filesystem::path& Target, std::optional<TFileSt
 }
 
 } // namespace
+
+int64_t WriteFailureResult(TFileCause Cause)
+{
+    switch (Cause) {
+    case fcEmpty:
+        return 0;
+    case fcAborted:
+    case fcSourceShrank: // the text came short of a whole block
+        return vykErrTransform;
+    default:
+        return vykErrException;
+    }
+}
 
 int64_t EncryptFileToContainer(const String& SourcePath, const String& TargetPath, const TWriteKey& Key,
                                const TProgressProc& Progress, TFileReport& Report)
@@ -108,15 +118,12 @@ int64_t SaveToContainer(const String& TargetPath, TStream& Plain, const TWriteKe
             return vykErrException;
         TAtomicFileWriter Writer(Target);
         Plain.SetPosition(0);
-        const int64_t PlainSize = Plain.GetSize();
-        TFileCause Cause = fcNone;
-        const int64_t Result = FormatWriter(Key)(Plain, Writer.Stream(), Progress, Cause);
+        int64_t PlainSize = 0;
+        const TFileCause Cause = FormatWriter(Key)(Plain, Writer.Stream(), Progress, PlainSize);
         if (Writer.Stream().Failed())
             return Refuse(Report, WriteFailureCause(Writer.Stream().FailError()), vykErrException, frTarget);
-        if (Cause == fcNone && Result < 0)
-            Cause = UnnamedFailure(Result, PlainSize);
         if (Cause != fcNone)
-            return Refuse(Report, Cause, Cause == fcEmpty ? 0 : vykErrException, frSource);
+            return Refuse(Report, Cause, WriteFailureResult(Cause), frSource);
         if (!Writer.Commit())
             return Refuse(Report, WriteFailureCause(Writer.ErrorCode()), vykErrException, frTarget);
         Report.Cause = fcNone;

@@ -9,11 +9,15 @@
 
 class TStream;
 
-// How one container format writes a whole container of Source into Dest. Returns the plain size, or a
-// negative result; Cause is set where the format knows why it failed. A result of 0 is a whole container
-// of an empty text where the format holds one (Cause fcNone), and a failure with fcEmpty where not.
+// How one container format writes a whole container of Source into Dest: fcNone with PlainSize set (0
+// for an empty text where the format holds one), or why not (fcEmpty where the format holds no empty
+// text, fcAborted for Escape).
 using TContainerWriter =
-    std::function<int64_t(TStream& Source, TStream& Dest, const TProgressProc& Progress, TFileCause& Cause)>;
+    std::function<TFileCause(TStream& Source, TStream& Dest, const TProgressProc& Progress, int64_t& PlainSize)>;
+
+// The result that a file operation's caller sees for a writing that failed with Cause: 0 for an empty
+// text, vykErrTransform for Escape or a text cut short while it was read, vykErrException otherwise.
+int64_t WriteFailureResult(TFileCause Cause);
 
 // Encrypts the file at SourcePath into a container at TargetPath through Write, with the checks and the
 // replacement that every format's file encryption shares: regular files only, a link at the container

@@ -145,3 +145,27 @@ TEST(Format2File, TheWholeFileReadLeavesTheLinesOnEveryFailure)
         EXPECT_EQ(Plain.GetSize(), 0);
     }
 }
+
+namespace {
+
+// Escape while a text is encrypted gives the same result in either format, and the earlier container stays.
+TEST(Format2File, EscapeWhileEncryptingGivesOneResultInEitherFormat)
+{
+    TTempDir Folder;
+    const auto Text = Folder.WriteFile("note.txt", std::string(300 * 1024, 'a'));
+    Folder.WriteFile("note.vyk", "VYK earlier");
+    TFormat2Keys Keys(Password, Quick);
+    const String Narrow = u"alt";
+    for (const TWriteKey& Key : {TWriteKey{1, &Narrow, nullptr}, TWriteKey{2, nullptr, &Keys}}) {
+        SCOPED_TRACE(Key.Format);
+        TSimulatedKeyState KeyState;
+        KeyState.PressEscapeAfter(1);
+        TFileReport Report;
+        EXPECT_EQ(EncryptFileToContainer(S(Text), S(Folder / "note.vyk"), Key, TProgressProc(), Report),
+                  vykErrTransform);
+        EXPECT_EQ(Report.Cause, fcAborted);
+        EXPECT_EQ(ReadFileBytes(Folder / "note.vyk"), "VYK earlier");
+    }
+}
+
+} // namespace
