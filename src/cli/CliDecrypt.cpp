@@ -137,7 +137,7 @@ int DecryptFormat2(const TCliArguments& Arguments, TFileStream& Container, TForm
         int64_t PlainSize = 0;
         return DecryptFromContainer2(Container, Keys, Sink, ProcOf(Progress), PlainSize);
     };
-    std::optional<TTextEncoding> Encoding;
+    std::optional<TTextDecoding> Encoding;
     TFileCause Cause = fcNone;
     if (!Arguments.Raw) {
         TTextEncodingScan Scan;
@@ -145,7 +145,7 @@ int DecryptFormat2(const TCliArguments& Arguments, TFileStream& Container, TForm
             Scan.Add(std::span<const uint8_t>(Data, Size));
             return true;
         });
-        Encoding = Scan.Encoding();
+        Encoding = Scan.Result();
     }
     bool Released = false;
     std::optional<TTextWriter> Text;

@@ -22,7 +22,7 @@ template <typename TTake> TStreamOutcome EachPiece(TContainerReader& Reader, TTa
     return Reader.Failed() ? soReadFailed : soDone;
 }
 
-TTextEncoding DecideEncoding(TContainerReader& Reader, int64_t Trusted, TStreamOutcome& Outcome)
+TTextDecoding DecideEncoding(TContainerReader& Reader, int64_t Trusted, TStreamOutcome& Outcome)
 {
     TTextEncodingScan Scan;
     Outcome = soDone;
@@ -38,10 +38,7 @@ TTextEncoding DecideEncoding(TContainerReader& Reader, int64_t Trusted, TStreamO
     }
     if (Reader.Failed())
         Outcome = soReadFailed;
-    const TTextEncoding Encoding = Scan.Encoding();
-    // UTF-8 up to the damage: what follows it may be anything, each malformed byte shown as U+FFFD.
-    const bool Damaged = Trusted > 0 && Trusted < Reader.PlainSize();
-    return Damaged && (Encoding == teUtf8 || Encoding == teUtf8CutAtEnd) ? teUtf8Damaged : Encoding;
+    return Scan.Result(Trusted > 0 && Trusted < Reader.PlainSize());
 }
 
 } // namespace
@@ -63,7 +60,7 @@ TStreamOutcome StreamText(TContainerReader& Reader, std::ostream& Out, const TPr
     Reader.Rewind();
     Reader.SetProgress(nullptr);
     TStreamOutcome Outcome = soDone;
-    const TTextEncoding Encoding = DecideEncoding(Reader, Trusted, Outcome);
+    const TTextDecoding Encoding = DecideEncoding(Reader, Trusted, Outcome);
     if (Outcome != soDone)
         return Outcome;
 
