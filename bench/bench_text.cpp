@@ -1,39 +1,53 @@
-// Loading 100 MiB of text into a line list, and streaming it as UTF-8 with LF, for each encoding.
+// Loading 100 MiB of text into a line list, and streaming it out as UTF-8 with LF as the command line
+// does, in each encoding: German words in lines of 20 to 100 bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <sstream>
+#include <ostream>
 #include <string>
 
 #include "cli/TextOutput.h"
+#include "util/ByteOrderMarks.h"
 #include "util/StringList.h"
 
 namespace {
 
 constexpr size_t MiB = 1024 * 1024;
 
-std::string MakeText(int Kind)
+enum TKind { tkUtf8Lf, tkUtf8CrLf, tkAnsi, tkUtf16LE };
+
+std::string MakeText(TKind Kind)
 {
-    static const char* const Words[] = {"und", "der", "nicht", "Stra\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e", "\xC3\xBC" "ber", "f\xC3\xBCr", "Br\xC3\xBC" "cke", "Winter", "Abend"};
-    static const char* const Ansi[] = {"und", "der", "nicht", "Stra\xDF" "e", "Gr\xF6\xDF" "e", "\xFC" "ber", "f\xFCr", "Br\xFC" "cke", "Winter", "Abend"};
+    static const char* const Utf8Words[] = {"und",           "der",        "nicht",     "Stra\xC3\x9F" "e",
+                                            "Gr\xC3\xB6\xC3\x9F" "e", "\xC3\xBC" "ber", "f\xC3\xBCr",
+                                            "Br\xC3\xBC" "cke", "Winter", "Abend"};
+    static const char* const AnsiWords[] = {"und",   "der",    "nicht",  "Stra\xDF" "e", "Gr\xF6\xDF" "e",
+                                            "\xFC" "ber", "f\xFCr", "Br\xFC" "cke", "Winter", "Abend"};
+    const char* const* Words = Kind == tkAnsi ? AnsiWords : Utf8Words;
     std::string Text;
     uint32_t Seed = 7;
+    const auto Next = [&Seed] { return (Seed = Seed * 1103515245 + 12345) >> 16; };
     while (Text.size() < 100 * MiB) {
-        const size_t Target = 20 + (Seed = Seed * 1103515245 + 12345) % 81;
-        std::string Line;
-        while (Line.size() < Target)
-            Line += std::string(Line.empty() ? "" : " ") + (Kind == 2 ? Ansi : Words)[((Seed = Seed * 1103515245 + 12345) >> 16) % 10];
-        Text += Line + (Kind == 1 ? "\r\n" : "\n");
+        const size_t Target = 20 + Next() % 81;
+        const size_t Start = Text.size();
+        while (Text.size() - Start < Target) {
+            if (Text.size() > Start)
+                Text += ' ';
+            Text += Words[Next() % 10];
+        }
+        Text += Kind == tkUtf8CrLf ? "\r\n" : "\n";
     }
-    if (Kind == 3) { // UTF-16 LE from ASCII-ish
-        std::string Wide = "\xFF\xFE";
-        for (const char C : Text) { Wide += C; Wide += '\0'; }
-        return Wide;
+    if (Kind != tkUtf16LE)
+        return Text;
+    std::string Wide(Utf16LEMark);
+    for (const char Byte : Text) {
+        Wide += Byte; // the words are ASCII but for their umlauts, which stay as bytes: any units do
+        Wide += '\0';
     }
-    return Text;
+    return Wide;
 }
 
-void Load(benchmark::State& State, int Kind)
+void Load(benchmark::State& State, TKind Kind)
 {
     const std::string Text = MakeText(Kind);
     for (auto _ : State) {
@@ -54,7 +68,7 @@ protected:
     int overflow(int Char) override { return Char; }
 };
 
-void Stream(benchmark::State& State, int Kind)
+void Stream(benchmark::State& State, TKind Kind)
 {
     const std::string Text = MakeText(Kind);
     const auto* Data = reinterpret_cast<const uint8_t*>(Text.data());
@@ -73,12 +87,12 @@ void Stream(benchmark::State& State, int Kind)
 
 } // namespace
 
-BENCHMARK_CAPTURE(Load, utf8_lf, 0)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(Load, utf8_crlf, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(Load, ansi, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(Load, utf16le, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(Stream, utf8_lf, 0)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(Stream, utf8_crlf, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(Stream, ansi, 2)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(Stream, utf16le, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Load, utf8_lf, tkUtf8Lf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Load, utf8_crlf, tkUtf8CrLf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Load, ansi, tkAnsi)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Load, utf16le, tkUtf16LE)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(Stream, utf8_lf, tkUtf8Lf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Stream, utf8_crlf, tkUtf8CrLf)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Stream, ansi, tkAnsi)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(Stream, utf16le, tkUtf16LE)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

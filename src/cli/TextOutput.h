@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ostream>
 #include <span>
+#include <string>
 
 #include "util/TextDecoder.h"
 
@@ -14,6 +15,7 @@ class TTextWriter final : private TTextSink
 {
 public:
     TTextWriter(std::ostream& Out, const TTextDecoding& Decoding);
+    ~TTextWriter();
     TTextWriter(const TTextWriter&) = delete;
     TTextWriter& operator=(const TTextWriter&) = delete;
 
@@ -23,8 +25,10 @@ public:
     bool Finish();
 
 private:
-    void Put(std::string_view Text) override;
+    void Put(std::string_view Text, bool LineEnds) override;
+    void Drain();
 
     std::ostream& FOut;
+    std::string FWaiting; // short stretches gathered into one write
     TTextDecoder FDecoder;
 };

@@ -1,15 +1,9 @@
-// Loading text into a list: the text goes through the one decoder (util/TextDecoder.h), whose lines are
-// found 64 bytes at a time, and well-formed UTF-8 (the common case) is moved into place instead of
-// copied.
+// Loading text into a list: the text goes through the one decoder (util/TextDecoder.h) line by line,
+// and well-formed UTF-8 (the common case) is moved into place instead of copied.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/memory/MemoryPages.h"
 #include "platform/memory/SecureWipe.h"
@@ -26,25 +20,6 @@ template <typename TChar> void WipeScratch(std::basic_string<TChar>& Scratch)
     WipeSecret(Scratch);
 }
 
-// A bit for each LF among the Count (at most 64) bytes at Data, the first byte in the lowest bit.
-uint64_t LineEndMask(const char* Data, size_t Count)
-{
-    uint64_t Mask = 0;
-    size_t Index = 0;
-#ifdef __SSE2__
-    const __m128i Lf = _mm_set1_epi8('\n');
-    for (; Index + 16 <= Count; Index += 16) {
-        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index));
-        const auto Found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Chunk, Lf)));
-        Mask |= uint64_t(Found) << Index;
-    }
-#endif
-    for (; Index < Count; ++Index)
-        if (Data[Index] == '\n')
-            Mask |= uint64_t(1) << Index;
-    return Mask;
-}
-
 size_t AsciiBytes(std::string_view Bytes)
 {
     size_t Count = 0;
@@ -53,28 +28,12 @@ size_t AsciiBytes(std::string_view Bytes)
     return Count;
 }
 
-// The decoder's text handed on line by line: Line(Part, Ends) with Ends where a line ends after Part.
-// The line ends of 64 bytes are found at once and then taken bit by bit, so a line costs about one step
-// whatever its length.
+// The decoder's lines handed to Line(Part, Ends), Ends where a line ends after Part.
 template <typename TLine> class TLineSink final : public TTextSink
 {
 public:
     explicit TLineSink(TLine& Line) : FLine(Line) {}
-
-    void Put(std::string_view Text) override
-    {
-        size_t Begin = 0;
-        for (size_t Base = 0; Base < Text.size(); Base += 64) {
-            const size_t Count = std::min<size_t>(64, Text.size() - Base);
-            for (uint64_t Ends = LineEndMask(Text.data() + Base, Count); Ends != 0; Ends &= Ends - 1) {
-                const size_t End = Base + std::countr_zero(Ends);
-                FLine(Text.substr(Begin, End - Begin), true);
-                Begin = End + 1;
-            }
-        }
-        if (Begin < Text.size())
-            FLine(Text.substr(Begin), false);
-    }
+    void Put(std::string_view Text, bool LineEnds) override { FLine(Text, LineEnds); }
 
 private:
     TLine& FLine;
@@ -83,7 +42,7 @@ private:
 template <typename TLine> void DecodeLines(std::string_view Bytes, const TTextDecoding& Decoding, TLine Line)
 {
     TLineSink<TLine> Sink(Line);
-    TTextDecoder Decoder(Decoding, Sink);
+    TTextDecoder Decoder(Decoding, Sink, TTextDecoder::dfLines);
     Decoder.Add(Bytes);
     Decoder.Finish();
 }

@@ -19,8 +19,20 @@ const std::string Bad = "\xEF\xBF\xBD"; // U+FFFD
 class TStringSink final : public TTextSink
 {
 public:
-    void Put(std::string_view Text) override { Out.append(Text); }
+    explicit TStringSink(TTextDecoder::TForm Form) : FForm(Form) {}
+    void Put(std::string_view Text, bool LineEnds) override
+    {
+        if (FForm == TTextDecoder::dfLines) {
+            EXPECT_EQ(Text.find('\n'), std::string_view::npos);
+        }
+        Out.append(Text);
+        if (LineEnds)
+            Out += '\n';
+    }
     std::string Out;
+
+private:
+    TTextDecoder::TForm FForm;
 };
 
 std::vector<std::string_view> Split(const std::string& Bytes, const std::vector<size_t>& Sizes)
@@ -62,18 +74,19 @@ TTextDecoding Scanned(const std::vector<std::string_view>& Pieces, size_t Truste
 }
 
 std::string Decoded(const std::vector<std::string_view>& Pieces, const TTextDecoding& Decoding,
-                    TTextDecoder::TLoneSurrogates Surrogates = TTextDecoder::lsReplaced)
+                    TTextDecoder::TForm Form = TTextDecoder::dfOutput)
 {
-    TStringSink Sink;
-    TTextDecoder Decoder(Decoding, Sink, Surrogates);
+    TStringSink Sink(Form);
+    TTextDecoder Decoder(Decoding, Sink, Form);
     for (const auto& Piece : Pieces)
         Decoder.Add(Piece);
     Decoder.Finish();
     return Sink.Out;
 }
 
-// The whole text taken into a list as the window takes it, each line printed as strict UTF-8 with LF.
-std::string LoadedAndPrinted(const std::string& Bytes, size_t Trusted = 0)
+// The whole text taken into a list as the window takes it, each line printed with LF: as strict UTF-8,
+// or as the list keeps it.
+std::string LoadedAndPrinted(const std::string& Bytes, size_t Trusted = 0, bool Kept = false)
 {
     TSecretBytes Memory(Bytes.size());
     if (!Bytes.empty())
@@ -83,7 +96,7 @@ std::string LoadedAndPrinted(const std::string& Bytes, size_t Trusted = 0)
     std::string Printed;
     for (int Index = 0; Index < Lines.Count(); ++Index) {
         const std::string_view Line = Lines.Utf8(Index);
-        Printed += HasSurrogateForms(Line) ? StringToUtf8(Lines[Index]) : std::string(Line);
+        Printed += HasSurrogateForms(Line) && !Kept ? StringToUtf8(Lines[Index]) : std::string(Line);
         Printed += '\n';
     }
     return Printed;
@@ -230,6 +243,7 @@ TEST(TextDecoder, EveryTextInEveryPiecingAsTheListShowsIt)
         const TTextDecoding Whole = DetectTextEncoding(Text.Bytes, Text.Trusted);
         EXPECT_EQ(Whole.Encoding, Text.Encoding);
         EXPECT_EQ(LoadedAndPrinted(Text.Bytes, Text.Trusted), Text.Expected);
+        const std::string Kept = LoadedAndPrinted(Text.Bytes, Text.Trusted, true);
         for (const auto& Sizes : Splits) {
             SCOPED_TRACE(testing::PrintToString(Sizes));
             const auto Pieces = Split(Text.Bytes, Sizes);
@@ -237,6 +251,7 @@ TEST(TextDecoder, EveryTextInEveryPiecingAsTheListShowsIt)
             EXPECT_EQ(Decoding.Encoding, Text.Encoding);
             EXPECT_EQ(Decoding.MarkSize, Whole.MarkSize);
             EXPECT_EQ(Decoded(Pieces, Decoding), Text.Expected);
+            EXPECT_EQ(Decoded(Pieces, Whole, TTextDecoder::dfLines), Kept);
         }
     }
 }
@@ -249,8 +264,8 @@ TEST(TextDecoder, KeepsLoneSurrogatesForTheListAndReplacesThemForOutput)
     const TTextDecoding Decoding = DetectTextEncoding(Bytes);
     for (const size_t Size : {size_t{1}, size_t{3}, Bytes.size()}) {
         const auto Pieces = Split(Bytes, {Size});
-        EXPECT_EQ(Decoded(Pieces, Decoding, TTextDecoder::lsKept), Kept);
-        EXPECT_EQ(Decoded(Pieces, Decoding, TTextDecoder::lsReplaced), Replaced);
+        EXPECT_EQ(Decoded(Pieces, Decoding, TTextDecoder::dfLines), Kept);
+        EXPECT_EQ(Decoded(Pieces, Decoding, TTextDecoder::dfOutput), Replaced);
     }
 }
 
