@@ -47,9 +47,8 @@ public:
     // Lines joined with LF (no line end after the last line).
     String Text() const;
 
-    // Replaces the lines with the text of Stream from its current position, decoded by the one rule of
-    // util/TextEncoding.h. Lines end at CR LF, LF or CR; a line end after the last line adds no empty
-    // line.
+    // Replaces the lines with the text of Stream from its current position, decoded and split into
+    // lines as util/TextDecoder.h says.
     void LoadFromStream(TStream& Stream);
     // Loads the text of Memory from Start as LoadFromStream does, keeping Memory itself for the lines
     // where the text needs no conversion instead of holding a second copy. Trusted, when not 0, is how
