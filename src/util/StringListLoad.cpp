@@ -9,6 +9,7 @@
 #include "platform/memory/SecureWipe.h"
 #include "util/Stream.h"
 #include "util/StringList.h"
+#include "util/LineEnds.h"
 #include "util/TextDecoder.h"
 
 namespace {
@@ -47,8 +48,15 @@ template <typename TLine> void DecodeLines(std::string_view Bytes, const TTextDe
     Decoder.Finish();
 }
 
-// The text as it is, but for its line ends.
-constexpr TTextDecoding AsItIs{teUtf8, 0, true};
+// The lines of a whole text that needs no conversion, as the decoder finds them but without a call
+// through the sink for each: Line(Begin, End).
+template <typename TLine> void EachLineAsItIs(std::string_view Bytes, TLine Line)
+{
+    bool AfterCr = false;
+    const size_t Rest = ForEachLine(Bytes, AfterCr, Line);
+    if (Rest < Bytes.size())
+        Line(Rest, Bytes.size());
+}
 
 } // namespace
 
@@ -108,9 +116,9 @@ size_t TStringList::ReserveLines(std::string_view Bytes)
     // moves no line end, so the bytes as they are tell.
     size_t Lines = 0;
     size_t TextBytes = 0;
-    DecodeLines(Bytes, AsItIs, [&](std::string_view Part, bool Ends) {
-        Lines += Ends;
-        TextBytes += Part.size();
+    EachLineAsItIs(Bytes, [&](size_t Begin, size_t End) {
+        ++Lines;
+        TextBytes += End - Begin;
     });
     FEnds.reserve(Lines);
     AdviseLargeMemory(FEnds.data(), FEnds.capacity() * sizeof(uint32_t));
@@ -119,16 +127,14 @@ size_t TStringList::ReserveLines(std::string_view Bytes)
 
 void TStringList::TakeUtf8Lines(std::string_view Bytes, TSecretBytes& Own)
 {
-    // The lines move down over the line ends within the memory they are in; the decoder never hands on
-    // more than it has read.
+    // The lines move down over the line ends within the memory they are in.
     FTextCapacity = Own.Size();
     FText = Own.Release();
     char* Data = reinterpret_cast<char*>(FText.get());
-    DecodeLines(Bytes, AsItIs, [&](std::string_view Part, bool Ends) {
-        std::memmove(Data + FTextSize, Part.data(), Part.size());
-        FTextSize += Part.size();
-        if (Ends)
-            EndLine();
+    EachLineAsItIs(Bytes, [&](size_t Begin, size_t End) {
+        std::memmove(Data + FTextSize, Bytes.data() + Begin, End - Begin);
+        FTextSize += End - Begin;
+        EndLine();
     });
     // The room behind the text, as large as the line ends were, still holds the text's last bytes:
     // wiped, and given back, for short lines it is much of the memory.

@@ -1,14 +1,10 @@
 #include "util/TextDecoder.h"
 
 #include <algorithm>
-#include <bit>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/memory/SecureWipe.h"
 #include "util/AnsiCodePage.h"
+#include "util/LineEnds.h"
 #include "util/Unicode.h"
 
 namespace {
@@ -20,27 +16,6 @@ constexpr std::size_t UnitBatch = 16 * 1024;
 // and leaves no copy of the text behind.
 constexpr std::size_t SpillBytes = 64 * 1024;
 constexpr std::size_t BufferRoom = SpillBytes + 3 * SliceBytes + 64;
-
-// A bit for each CR or LF among the Count (at most 64) bytes at Data, the first byte in the lowest bit.
-uint64_t LineEndMask(const char* Data, std::size_t Count)
-{
-    uint64_t Mask = 0;
-    std::size_t Index = 0;
-#ifdef __SSE2__
-    const __m128i Lf = _mm_set1_epi8('\n');
-    const __m128i Cr = _mm_set1_epi8('\r');
-    for (; Index + 16 <= Count; Index += 16) {
-        const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Data + Index));
-        const auto Found = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(Chunk, Lf), _mm_cmpeq_epi8(Chunk, Cr))));
-        Mask |= uint64_t(Found) << Index;
-    }
-#endif
-    for (; Index < Count; ++Index)
-        if (Data[Index] == '\n' || Data[Index] == '\r')
-            Mask |= uint64_t(1) << Index;
-    return Mask;
-}
 
 template <typename TChar> void WipeAll(std::basic_string<TChar>& Text)
 {
@@ -92,17 +67,12 @@ void TTextDecoder::Finish()
 }
 
 // Bytes in an 8-bit form. For output only a CR needs a look (an LF stays in the text; a CR becomes one
-// unless an LF follows it); line by line, the line ends of 64 bytes are found at once and then taken
-// bit by bit, so that a line costs about one step whatever its length.
+// unless an LF follows it); line by line, every line end.
 void TTextDecoder::AddBytes(std::string_view Bytes)
 {
     if (Bytes.empty())
         return;
     FLineOpen = Bytes.back() != '\r' && Bytes.back() != '\n';
-    if (FAfterCr && Bytes.front() == '\n')
-        Bytes.remove_prefix(1);
-    FAfterCr = false;
-    std::size_t Begin = 0;
     // Well-formed UTF-8 goes on as it is.
     const auto Segment = [this](std::string_view Text, bool LineEnds) {
         if (FDecoding.WellFormed)
@@ -110,31 +80,25 @@ void TTextDecoder::AddBytes(std::string_view Bytes)
         else
             ConvertSegment(Text, LineEnds);
     };
-    const auto EndAt = [&](std::size_t End) {
-        Segment(Bytes.substr(Begin, End - Begin), true);
-        Begin = End + 1;
-        if (Bytes[End] != '\r')
-            return;
-        if (Begin == Bytes.size())
-            FAfterCr = true;
-        else if (Bytes[Begin] == '\n')
-            ++Begin;
-    };
-    if (FForm == dfOutput) {
-        for (std::size_t Cr; (Cr = Bytes.find('\r', Begin)) != std::string_view::npos;)
-            EndAt(Cr);
+    std::size_t Rest = 0;
+    if (FForm == dfLines) {
+        Rest = ForEachLine(Bytes, FAfterCr,
+                           [&](std::size_t Begin, std::size_t End) { Segment(Bytes.substr(Begin, End - Begin), true); });
     } else {
-        for (std::size_t Base = 0; Base < Bytes.size(); Base += 64) {
-            const std::size_t Count = std::min<std::size_t>(64, Bytes.size() - Base);
-            for (uint64_t Ends = LineEndMask(Bytes.data() + Base, Count); Ends != 0; Ends &= Ends - 1) {
-                const std::size_t End = Base + std::countr_zero(Ends);
-                if (End >= Begin) // else the LF of a CR LF
-                    EndAt(End);
-            }
+        if (FAfterCr && Bytes.front() == '\n')
+            Rest = 1;
+        FAfterCr = false;
+        for (std::size_t Cr; (Cr = Bytes.find('\r', Rest)) != std::string_view::npos;) {
+            Segment(Bytes.substr(Rest, Cr - Rest), true);
+            Rest = Cr + 1;
+            if (Rest == Bytes.size())
+                FAfterCr = true;
+            else if (Bytes[Rest] == '\n')
+                ++Rest;
         }
     }
-    if (Begin < Bytes.size())
-        Segment(Bytes.substr(Begin), false);
+    if (Rest < Bytes.size())
+        Segment(Bytes.substr(Rest), false);
 }
 
 // A stretch up to a line end (LineEnds) or the piece's end, to be converted.
