@@ -66,14 +66,13 @@ void TTextDecoder::Finish()
     Drain();
 }
 
-// Bytes in an 8-bit form. For output only a CR needs a look (an LF stays in the text; a CR becomes one
-// unless an LF follows it); line by line, every line end.
+// Bytes in an 8-bit form. Only a CR needs a look (a CR becomes an LF unless an LF follows it, and an LF
+// stays in the text), but for well-formed UTF-8 handed on line by line, which is never copied.
 void TTextDecoder::AddBytes(std::string_view Bytes)
 {
     if (Bytes.empty())
         return;
     FLineOpen = Bytes.back() != '\r' && Bytes.back() != '\n';
-    // Well-formed UTF-8 goes on as it is.
     const auto Segment = [this](std::string_view Text, bool LineEnds) {
         if (FDecoding.WellFormed)
             FSink.Put(Text, LineEnds);
@@ -81,7 +80,7 @@ void TTextDecoder::AddBytes(std::string_view Bytes)
             ConvertSegment(Text, LineEnds);
     };
     std::size_t Rest = 0;
-    if (FForm == dfLines) {
+    if (FForm == dfLines && FDecoding.WellFormed) {
         Rest = ForEachLine(Bytes, FAfterCr,
                            [&](std::size_t Begin, std::size_t End) { Segment(Bytes.substr(Begin, End - Begin), true); });
     } else {
@@ -208,13 +207,8 @@ void TTextDecoder::FlushUnits(bool LineEnds)
 
 void TTextDecoder::EndLine()
 {
-    if (FForm == dfLines) {
-        FSink.Put(FConverted, true);
-        FConverted.clear();
-    } else {
-        FConverted += '\n';
-        Spill();
-    }
+    FConverted += '\n';
+    Spill();
 }
 
 void TTextDecoder::Spill()
@@ -227,7 +221,15 @@ void TTextDecoder::Drain()
 {
     if (FConverted.empty())
         return;
-    // The buffer is wiped once, when the decoder ends.
-    FSink.Put(FConverted, false);
+    // The buffer is wiped once, when the decoder ends. It holds no CR: a CR was a line end.
+    const std::string_view Text = FConverted;
+    std::size_t Rest = 0;
+    if (FForm == dfLines) {
+        bool AfterCr = false;
+        Rest = ForEachLine(Text, AfterCr,
+                           [&](std::size_t Begin, std::size_t End) { FSink.Put(Text.substr(Begin, End - Begin), true); });
+    }
+    if (Rest < Text.size())
+        FSink.Put(Text.substr(Rest), false);
     FConverted.clear();
 }
