@@ -73,7 +73,7 @@ bool TMainForm::EncodeNote(TTextShape& Shape, TSecretBytes& Bytes)
         if (FRun != nullptr) {
             FRun->IgnoreHeldEscape();
         }
-        Shape.Encoding = TTextShape::tsUtf8;
+        Shape.Encoding = teUtf8;
         Shape.ByteOrderMark = false;
         Encoded = EncodeNoteInTurns(Shape, Bytes, Refused);
     }

@@ -94,7 +94,7 @@ TStreamOutcome WriteOut(const TCliArguments& Arguments, TPlainReader& Reader, bo
         return StreamPlainBytes(Reader, Output.Out, ProcOf(Progress), Wrote);
     }
     const int64_t Trusted = FillIgnored ? Format1::BytesBeforeLastBlock(Reader.PlainSize()) : 0;
-    TTextEncoding Encoding = teUtf8;
+    TTextDecoding Encoding;
     TStreamOutcome Outcome = soDone;
     {
         // A reader that verifies reads the whole text here, which takes as long as writing it.

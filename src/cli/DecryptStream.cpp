@@ -37,7 +37,7 @@ TStreamOutcome StreamPlainBytes(TPlainReader& Reader, std::ostream& Out, const T
     return Outcome == soDone && !Out.good() ? soWriteFailed : Outcome;
 }
 
-TStreamOutcome ScanText(TPlainReader& Reader, const TProgressProc& Progress, int64_t Trusted, TTextEncoding& Encoding)
+TStreamOutcome ScanText(TPlainReader& Reader, const TProgressProc& Progress, int64_t Trusted, TTextDecoding& Encoding)
 {
     Reader.Rewind();
     Reader.SetProgress(Progress);
@@ -58,15 +58,11 @@ TStreamOutcome ScanText(TPlainReader& Reader, const TProgressProc& Progress, int
     Reader.SetProgress(nullptr);
     if (Reader.Failed())
         Outcome = soReadFailed;
-    Encoding = Scan.Encoding();
-    // UTF-8 up to the damage: what follows it may be anything, each malformed byte shown as U+FFFD.
-    const bool Damaged = Trusted > 0 && Trusted < Reader.PlainSize();
-    if (Damaged && (Encoding == teUtf8 || Encoding == teUtf8CutAtEnd))
-        Encoding = teUtf8Damaged;
+    Encoding = Scan.Result(Trusted > 0 && Trusted < Reader.PlainSize());
     return Outcome;
 }
 
-TStreamOutcome WriteText(TPlainReader& Reader, std::ostream& Out, TTextEncoding Encoding, const TProgressProc& Progress,
+TStreamOutcome WriteText(TPlainReader& Reader, std::ostream& Out, const TTextDecoding& Encoding, const TProgressProc& Progress,
                          bool& Wrote)
 {
     Reader.Rewind();

@@ -24,6 +24,6 @@ TStreamOutcome StreamPlainBytes(TPlainReader& Reader, std::ostream& Out, const T
 // reads a reader that verifies to its end, so that a damaged container writes no line. Trusted, when
 // above 0, is how many bytes from the start are known to be intact: only they decide the encoding, so
 // that a damaged end cannot turn UTF-8 text into Windows-1252.
-TStreamOutcome ScanText(TPlainReader& Reader, const TProgressProc& Progress, int64_t Trusted, TTextEncoding& Encoding);
-TStreamOutcome WriteText(TPlainReader& Reader, std::ostream& Out, TTextEncoding Encoding, const TProgressProc& Progress,
+TStreamOutcome ScanText(TPlainReader& Reader, const TProgressProc& Progress, int64_t Trusted, TTextDecoding& Encoding);
+TStreamOutcome WriteText(TPlainReader& Reader, std::ostream& Out, const TTextDecoding& Encoding, const TProgressProc& Progress,
                          bool& Wrote);

@@ -10,6 +10,7 @@
 #include "util/String.h"
 
 class TStream;
+struct TTextDecoding;
 
 // An ordered list of strings, each with an optional attached object that the list does not own.
 // All lines share one buffer, one after the other, in the lossless UTF-8 form of AppendUtf16AsWtf8, with
@@ -46,10 +47,8 @@ public:
     // Lines joined with LF (no line end after the last line).
     String Text() const;
 
-    // Replaces the lines with the text of Stream from its current position. A byte-order mark selects
-    // UTF-8, UTF-16 LE or UTF-16 BE and is dropped; without one, valid UTF-8 that holds bytes above 127
-    // is read as UTF-8 and anything else in Windows-1252. Lines end at CR LF, LF or CR; a line end
-    // after the last line adds no empty line. Bytes that are not well-formed in UTF-8 become U+FFFD.
+    // Replaces the lines with the text of Stream from its current position, decoded and split into
+    // lines as util/TextDecoder.h says.
     void LoadFromStream(TStream& Stream);
     // Loads the text of Memory from Start as LoadFromStream does, keeping Memory itself for the lines
     // where the text needs no conversion instead of holding a second copy. Trusted, when not 0, is how
@@ -77,15 +76,13 @@ private:
     void ReplaceText(size_t Begin, size_t End, std::string_view Bytes);
     // Loads Bytes; Own is the memory that holds them when the list may take it over.
     void LoadText(std::string_view Bytes, TSecretBytes* Own, size_t Trusted);
-    // The steps of LoadText, after the byte-order mark. UTF-16 text, converted line by line:
-    void LoadUtf16Lines(std::string_view Bytes, bool LittleEndian);
-    // For bytes: reserves room for the line ends; returns how many bytes the lines hold without them.
+    // The steps of LoadText. Any text through the decoder, appended line by line:
+    void AppendLines(std::string_view Bytes, const TTextDecoding& Decoding);
+    // For bytes after the mark: reserves room for the line ends; returns how many bytes the lines hold
+    // without them.
     size_t ReserveLines(std::string_view Bytes);
-    // Well-formed UTF-8 as it is: moved down within Own (which holds Bytes), or copied.
+    // Well-formed UTF-8 after the mark as it is, moved down within Own (which holds Bytes).
     void TakeUtf8Lines(std::string_view Bytes, TSecretBytes& Own);
-    void CopyUtf8Lines(std::string_view Bytes, size_t TextBytes);
-    // Windows-1252, or UTF-8 with faults (each becoming U+FFFD), converted line by line.
-    void ConvertLines(std::string_view Bytes, bool Ansi, size_t TextBytes);
 
     std::unique_ptr<uint8_t[]> FText; // FTextCapacity bytes, of which the first FTextSize are in use
     size_t FTextSize = 0;

@@ -4,26 +4,21 @@
 
 #include "util/SecretBytes.h"
 #include "util/String.h"
+#include "util/TextEncoding.h"
 
 // How a text lies in its bytes, beyond its characters: what a note must keep when it is saved again, so
 // that a text that was not changed is written back byte for byte.
 struct TTextShape
 {
-    enum TEncoding { tsAnsi, tsUtf8, tsUtf16LE, tsUtf16BE };
     enum TLineEnd { leLf, leCrLf, leCr };
 
-    TEncoding Encoding = tsUtf8;
+    TTextEncoding Encoding = teUtf8;
     bool ByteOrderMark = false; // UTF-8 with EF BB BF; UTF-16 always has one
     TLineEnd LineEnd = leLf;    // the text's first line end, used for all of them
     bool FinalLineEnd = true;   // the last line ends with a line end
 
     bool operator==(const TTextShape&) const = default;
 };
-
-// The encoding that the text list reads Bytes in (the rule of TStringList::LoadFromStream), with the
-// byte-order mark cut off Bytes. Clean: the bytes are well-formed where the encoding is UTF-8. Without a
-// mark, only the first Trusted bytes decide (0: all of them); the rest may be damaged.
-TTextShape::TEncoding DetectTextEncoding(std::string_view& Bytes, bool& Clean, std::size_t Trusted = 0);
 
 // The shape of a whole text as it was decrypted.
 TTextShape ShapeOf(std::string_view Bytes);

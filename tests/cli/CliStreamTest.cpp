@@ -231,6 +231,22 @@ TEST_F(CliStream, ADamagedLastBlockLeavesTheUmlautsBeforeItIntact)
         << "the damaged block shows as U+FFFD, not as Windows-1252";
 }
 
+// Even where the intact blocks are ASCII but for a character the damaged last block cuts: they are the
+// UTF-8 the window shows, not Windows-1252.
+TEST_F(CliStream, ADamagedLastBlockCutsACharacterOfUtf8)
+{
+    const std::string Intact = std::string(47, 'x') + "\xE2";
+    const fs::path File = Container("c", Intact + "\x82\xAC Ende");
+    std::string Bytes = ReadFileBytes(File);
+    Bytes[Bytes.size() - 1] ^= 0x01;
+    Dir.WriteFile("c.vyk", Bytes);
+
+    const TCliRun Result = Run({"decrypt", "--password-stdin", "--ignore-fill-check", File.string()});
+    EXPECT_EQ(Result.ExitStatus, 1);
+    EXPECT_EQ(Result.Out.substr(0, 50), std::string(47, 'x') + "\xEF\xBF\xBD")
+        << "the cut character shows as U+FFFD, not as Windows-1252";
+}
+
 // A 256 MiB container (one line of NUL bytes, well-formed UTF-8, so that text needs its two passes)
 // decrypted under an address-space limit that a buffer for the whole text would exceed.
 TEST_F(CliStream, MemoryDoesNotGrowWithTheContainer)

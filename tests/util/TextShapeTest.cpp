@@ -34,24 +34,24 @@ TEST(TextShape, AnUnchangedTextRoundTripsByteForByte)
         std::string Text;
         TTextShape Shape;
     } Cases[] = {
-        {"UTF-8, LF", "Grüße\nzweite Zeile\n", {TTextShape::tsUtf8, false, TTextShape::leLf, true}},
+        {"UTF-8, LF", "Grüße\nzweite Zeile\n", {teUtf8, false, TTextShape::leLf, true}},
         {"UTF-8 with mark, CR LF, no final line end",
          "\xEF\xBB\xBF"
          "eins\r\nzwei",
-         {TTextShape::tsUtf8, true, TTextShape::leCrLf, false}},
-        {"Windows-1252, CR LF", "caf\xE9 \x80\r\nZeile\r\n", {TTextShape::tsAnsi, false, TTextShape::leCrLf, true}},
-        {"old Mac line ends", "a\rb\r", {TTextShape::tsUtf8, false, TTextShape::leCr, true}},
+         {teUtf8, true, TTextShape::leCrLf, false}},
+        {"Windows-1252, CR LF", "caf\xE9 \x80\r\nZeile\r\n", {teAnsi, false, TTextShape::leCrLf, true}},
+        {"old Mac line ends", "a\rb\r", {teUtf8, false, TTextShape::leCr, true}},
         {"UTF-16 LE with mark, CR LF",
          std::string("\xFF\xFE"
                      "H\0i\0\r\0\n\0\xFC\0",
                      12),
-         {TTextShape::tsUtf16LE, true, TTextShape::leCrLf, false}},
+         {teUtf16LE, true, TTextShape::leCrLf, false}},
         {"UTF-16 BE with mark",
          std::string("\xFE\xFF\0a\0\n", 6),
-         {TTextShape::tsUtf16BE, true, TTextShape::leLf, true}},
-        {"empty lines kept", "a\n\n\nb\n\n", {TTextShape::tsUtf8, false, TTextShape::leLf, true}},
-        {"one line, no line end", "nur eine Zeile", {TTextShape::tsUtf8, false, TTextShape::leLf, false}},
-        {"empty", "", {TTextShape::tsUtf8, false, TTextShape::leLf, false}},
+         {teUtf16BE, true, TTextShape::leLf, true}},
+        {"empty lines kept", "a\n\n\nb\n\n", {teUtf8, false, TTextShape::leLf, true}},
+        {"one line, no line end", "nur eine Zeile", {teUtf8, false, TTextShape::leLf, false}},
+        {"empty", "", {teUtf8, false, TTextShape::leLf, false}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -67,7 +67,7 @@ TEST(TextShape, AnUnchangedTextRoundTripsByteForByte)
 // replaced behind the user's back: the encoding refuses, and the caller chooses another.
 TEST(TextShape, AnEditedTextTakesTheShapeOrIsRefused)
 {
-    const TTextShape Ansi{TTextShape::tsAnsi, false, TTextShape::leCrLf, true};
+    const TTextShape Ansi{teAnsi, false, TTextShape::leCrLf, true};
     TSecretBytes Out;
     ASSERT_TRUE(EncodeText(u"Stra\u00DFe\nneu", Ansi, Out));
     EXPECT_EQ(Bytes(Out), "Stra\xDF"
@@ -76,7 +76,7 @@ TEST(TextShape, AnEditedTextTakesTheShapeOrIsRefused)
     EXPECT_FALSE(EncodeText(u"\u041F\u0440\u0438\u0432\u0435\u0442", Ansi, Kept));
     EXPECT_EQ(Kept.Size(), 0u);
     TTextShape Utf8 = Ansi;
-    Utf8.Encoding = TTextShape::tsUtf8;
+    Utf8.Encoding = teUtf8;
     ASSERT_TRUE(EncodeText(u"\u041F\u0440\u0438\u0432\u0435\u0442", Utf8, Kept));
     EXPECT_EQ(Bytes(Kept), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n");
 }

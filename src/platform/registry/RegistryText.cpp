@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryText.h"
 
 #include "platform/registry/RegistryValueText.h"
+#include "util/ByteOrderMarks.h"
 #include "util/LittleEndian.h"
 #include "util/Unicode.h"
 #include "util/Utils.h"
@@ -28,13 +29,13 @@ std::vector<std::u16string_view> SplitLines(std::u16string_view Text)
 // The file's bytes as text: UTF-16 LE with its mark, or UTF-8 with or without one; nullopt when invalid.
 std::optional<String> DecodeFile(std::string_view Bytes)
 {
-    if (Bytes.size() >= 2 && static_cast<uint8_t>(Bytes[0]) == 0xFF && static_cast<uint8_t>(Bytes[1]) == 0xFE) {
+    if (Bytes.starts_with(Utf16LEMark)) {
         if (Bytes.size() % 2 != 0)
             return std::nullopt;
-        return LoadUtf16LittleEndian(Bytes.data() + 2, (Bytes.size() - 2) / 2);
+        return LoadUtf16LittleEndian(Bytes.data() + Utf16LEMark.size(), (Bytes.size() - Utf16LEMark.size()) / 2);
     }
-    if (Bytes.starts_with("\xEF\xBB\xBF"))
-        Bytes.remove_prefix(3);
+    if (Bytes.starts_with(Utf8Mark))
+        Bytes.remove_prefix(Utf8Mark.size());
     if (!IsValidUtf8(Bytes))
         return std::nullopt;
     return Utf8ToString(Bytes);
