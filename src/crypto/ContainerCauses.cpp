@@ -158,7 +158,7 @@ int ContainerFormatOfFile(const std::filesystem::path& Path)
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)
 {
     const int64_t FillEnd = Format1::BodySize(PlainSize);
-    if (PlainSize <= 0 || PlainSize % 16 == 0 || FillEnd != BodyBytes)
+    if (PlainSize <= 0 || PlainSize % Format1::BlockSize == 0 || FillEnd != BodyBytes)
         return true;
     const uint8_t* Fill = Body + PlainSize;
     return std::all_of(Fill, Fill + (FillEnd - PlainSize), [](uint8_t Byte) { return Byte == 0; });
