@@ -44,7 +44,7 @@ void AddRoundKeys(const TAesKeySchedule& Schedule, std::vector<TNeedle>& Needles
 {
     const auto* Bytes = reinterpret_cast<const uint8_t*>(Schedule.data());
     for (std::size_t Round = 0; Round < 11; ++Round)
-        Needles.emplace_back(Bytes + AesBlockSize * Round, Bytes + AesBlockSize * (Round + 1));
+        Needles.emplace_back(Bytes + sizeof(TAesBlock) * Round, Bytes + sizeof(TAesBlock) * (Round + 1));
 }
 
 // The round keys of both directions of the container key: the first of them is the key itself.
