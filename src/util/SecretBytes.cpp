@@ -66,8 +66,10 @@ void TSecretBytes::ResizeSlow(std::size_t NewSize)
         if (FSize > From)
             SecureWipe(FData.get() + From, FSize - From);
         FWiped = std::min(FWiped, NewSize);
-    } else
+    } else if (NewSize > FSize) {
         Reserve(NewSize);
+        FWiped = 0;
+    }
     FSize = NewSize;
 }
 

@@ -36,9 +36,10 @@ public:
     // exactly NewSize: callers that grow step by step reserve ahead themselves.
     void Resize(std::size_t NewSize)
     {
-        if (NewSize > FSize && NewSize <= FCapacity)
+        if (NewSize > FSize && NewSize <= FCapacity) {
             FSize = NewSize;
-        else
+            FWiped = 0;
+        } else
             ResizeSlow(NewSize);
     }
     // Wipes the bytes and gives the memory back.
@@ -46,7 +47,8 @@ public:
 
     // For a reader that is done with the bytes before End (at most the size): wipes them and gives their
     // whole pages back to the system. They read as zeros from then on, and no later wipe touches them
-    // again, so that they stay given back.
+    // again, so that they stay given back; they are not to be written. Growing takes them in again: they
+    // are wiped with the rest from then on.
     void ReleaseBefore(std::size_t End);
 
 private:
