@@ -16,8 +16,13 @@ namespace {
 constexpr int64_t BlockSize = AesBlockSize;
 // Blocks read, transformed and then written one by one per round of the loops.
 constexpr int64_t BatchBlocks = 64;
-// The round's plain and cipher blocks, wiped when the loop ends however it ends.
-using TBatch = TWiped<std::array<uint8_t, BatchBlocks * BlockSize>>;
+// The round's plain and cipher blocks, aligned for the cipher's loads and wiped when the loop ends
+// however it ends.
+struct alignas(16) TBatchBlocks
+{
+    uint8_t Bytes[BatchBlocks * BlockSize];
+};
+using TBatch = TWiped<TBatchBlocks>;
 
 bool FitsInt32(int64_t Value)
 {
@@ -52,8 +57,8 @@ TBlockResult TransformFullBlocks(TSource& Source, TDest& Dest, int64_t& Count, c
     const TKeyStateSource& Keys = CurrentKeyStateSource(); // IsKeyDown without its two calls
     TBatch InputBatch;
     TBatch OutputBatch;
-    uint8_t* Input = InputBatch.Value().data();
-    uint8_t* Output = OutputBatch.Value().data();
+    uint8_t* Input = InputBatch.Value().Bytes;
+    uint8_t* Output = OutputBatch.Value().Bytes;
     while (Count >= BlockSize) {
         const int64_t Wanted = std::min(Count / BlockSize, BatchBlocks) * BlockSize;
         const int64_t Start = Source.GetPosition();
