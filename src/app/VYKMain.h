@@ -183,7 +183,7 @@ private:
     String OpenFileName1;
     String OpenFileName2;
     bool CanOpen = false;
-    TPassword FPreviousPassword;         // the prefill of the last prompt, back in place after a wrong password
+    TPassword FPreviousPassword;       // the prefill of the last prompt, back in place after a wrong password
     bool FPreviousProven = false;      // and whether it was proven
     TRunStop* FRun = nullptr;          // the batch or decryption under way
     TBatchTargets* FTargets = nullptr; // the container names the batch under way has claimed

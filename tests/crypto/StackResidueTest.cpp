@@ -18,6 +18,7 @@
 #include "crypto/ContainerReader.h"
 #include "crypto/Format2Keys.h"
 #include "platform/files/MemoryStream.h"
+#include "util/SecretBytes.h"
 #include "util/StringList.h"
 #include "util/Unicode.h"
 
@@ -47,18 +48,19 @@ void AddRoundKeys(const TAesKeySchedule& Schedule, std::vector<TNeedle>& Needles
         Needles.emplace_back(Bytes + sizeof(TAesBlock) * Round, Bytes + sizeof(TAesBlock) * (Round + 1));
 }
 
-// The round keys of both directions of the container key: the first of them is the key itself.
+// The round keys of both directions of the container key: the first of them is the key itself. Its own
+// copies are wiped, as they lie where the scan will look.
 std::vector<TNeedle> Format1Needles()
 {
-    TAesKey128 Key{};
+    TWiped<TAesKey128> Key;
     const std::string Narrow = StringToUtf8(Password);
-    std::memcpy(Key.data(), Narrow.data(), Key.size());
-    TAesKeySchedule Schedule;
+    std::memcpy(Key.Value().data(), Narrow.data(), Key.Value().size());
+    TWiped<TAesKeySchedule> Schedule;
     std::vector<TNeedle> Needles;
-    AesExpandEncryptKey(Key, Schedule);
-    AddRoundKeys(Schedule, Needles);
-    AesExpandDecryptKey(Key, Schedule);
-    AddRoundKeys(Schedule, Needles);
+    AesExpandEncryptKey(Key.Value(), Schedule.Value());
+    AddRoundKeys(Schedule.Value(), Needles);
+    AesExpandDecryptKey(Key.Value(), Schedule.Value());
+    AddRoundKeys(Schedule.Value(), Needles);
     return Needles;
 }
 
