@@ -4,9 +4,9 @@
 
 namespace {
 
-// Below the frame that ran the transforms: the hardware loop's round keys spilled from registers and the
-// table cipher's state, a few hundred bytes deep, with room to spare.
-constexpr std::size_t TraceBytes = 4096;
+// Below the frame that ran the transforms: the stream loop's frames and the hardware loop's round keys
+// spilled from registers, a few kilobytes deep in an unoptimised build, with room to spare.
+constexpr std::size_t TraceBytes = 16 * 1024;
 
 } // namespace
 
