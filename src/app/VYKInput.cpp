@@ -23,7 +23,6 @@
 #include "app/WindowArrange.h"
 #include "platform/desktop/Activation.h"
 #include "platform/desktop/QtString.h"
-#include "platform/memory/SecureWipe.h"
 #include "ui_VYKInput.h"
 #include "util/Utils.h"
 
@@ -194,7 +193,7 @@ namespace {
 
 // Shows the prompt over Owner with Caption above the field, prefilled with Password, and waits until the
 // user answers it: Ok, Abbruch, Escape or the close box. Hiding or minimising a window answers nothing.
-bool RunPrompt(TMainForm* Owner, const QString& Caption, String& Password)
+bool RunPrompt(TMainForm* Owner, const QString& Caption, TPassword& Password)
 {
     // A minimised window would keep the prompt, which belongs to it, out of sight.
     BringToFront(Owner);
@@ -220,20 +219,22 @@ bool RunPrompt(TMainForm* Owner, const QString& Caption, String& Password)
         Loop.exec();
 
     const bool Confirmed = Form->result() == QDialog::Accepted;
-    if (Confirmed)
-        Password = FromQString(Form->Controls()->Edit1->text());
+    if (Confirmed) {
+        String Typed = FromQString(Form->Controls()->Edit1->text());
+        Password.Take(Typed);
+    }
     Form->Controls()->Edit1->clear();
     return Confirmed;
 }
 
 } // namespace
 
-bool InputPassword(TMainForm* Owner, String& Password)
+bool InputPassword(TMainForm* Owner, TPassword& Password)
 {
     return RunPrompt(Owner, QString(), Password);
 }
 
-bool InputPassword(TMainForm* Owner, String& Password, const String& ForFile)
+bool InputPassword(TMainForm* Owner, TPassword& Password, const String& ForFile)
 {
     if (ForFile.empty())
         return InputPassword(Owner, Password);
@@ -246,11 +247,10 @@ bool InputPassword(TMainForm* Owner, String& Password, const String& ForFile)
 
 bool ConfirmPassword(TMainForm* Owner, const String& Password)
 {
-    String Again;
+    TPassword Again;
     if (!RunPrompt(Owner, QStringLiteral("Passwort wiederholen:"), Again))
         return false;
     const bool Same = Again == Password;
-    WipeSecret(Again);
     if (!Same) {
         QMessageBox Box(QMessageBox::Warning, Owner->windowTitle(),
                         QStringLiteral("Die Passwörter stimmen nicht überein."), QMessageBox::Ok, Owner);

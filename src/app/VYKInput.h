@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "util/Password.h"
 #include "util/String.h"
 
 namespace Ui {
@@ -48,10 +49,10 @@ extern TInputForm* InputForm;
 
 // Asks for the password over Owner, prefilled with Password, while Owner is disabled. True when the
 // user confirmed with Ok; Password then holds the text exactly as typed, otherwise it is unchanged.
-bool InputPassword(TMainForm* Owner, String& Password);
+bool InputPassword(TMainForm* Owner, TPassword& Password);
 // The same for opening the file at ForFile, whose name the prompt shows above the field
 // ("Passwort für notiz.vyk:", shortened in the middle where it is long).
-bool InputPassword(TMainForm* Owner, String& Password, const String& ForFile);
+bool InputPassword(TMainForm* Owner, TPassword& Password, const String& ForFile);
 
 // Asks for Password once more ("Passwort wiederholen:", empty field) before a new password is used.
 // True only when the user confirmed and typed the same text; a different text is told to the user.

@@ -10,6 +10,7 @@
 
 #include "app/ProgressScale.h"
 #include "platform/instance/CopyData.h"
+#include "util/Password.h"
 #include "util/String.h"
 #include "util/StringList.h"
 #include "util/TextShape.h"
@@ -182,7 +183,7 @@ private:
     String OpenFileName1;
     String OpenFileName2;
     bool CanOpen = false;
-    String FPreviousPassword;          // the prefill of the last prompt, back in place after a wrong password
+    TPassword FPreviousPassword;       // the prefill of the last prompt, back in place after a wrong password
     bool FPreviousProven = false;      // and whether it was proven
     TRunStop* FRun = nullptr;              // the batch or decryption under way
     TEncryptionBatch* FEncryption = nullptr; // the batch under way: its claims, its key
@@ -213,7 +214,7 @@ private:
         bool Vouched = false;     // unproven, but the user said the text reads right
         bool EditStarted = false; // edited since it was opened: the document's changes count from then
         bool Editing = false;
-        String Password; // wiped when the note is closed
+        TPassword Password;
     } FNote;
     std::unique_ptr<TFormat2Keys> FNoteKeys; // the note's second-format keys, kept from one save to the next
     QAction* FNewNoteAction = nullptr;
@@ -227,7 +228,7 @@ private:
         bool Held = false;
         TNote Note;
         TSecretBytes Text; // UTF-16
-        String Password;   // the password typed before the lock, for a note that had no container yet
+        TPassword Password; // the password typed before the lock, for a note that had no container yet
     } FLocked;
     TClipboardGuard* FClipboard = nullptr;
     TIdleLock* FIdleLock = nullptr;

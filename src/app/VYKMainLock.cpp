@@ -21,7 +21,6 @@
 #include "crypto/Format2Keys.h"
 #include "platform/desktop/QtString.h"
 #include "platform/desktop/SessionLock.h"
-#include "platform/memory/SecureWipe.h"
 #include "ui_VYKMain.h"
 
 void TMainForm::CreateLock()
@@ -79,10 +78,8 @@ bool TMainForm::LockNow()
     FUi->StatusLabel1->clear();
     FUi->SpeedButton1->setChecked(true);
     FUi->PageControl1->setCurrentIndex(0);
-    WipeSecret(CurrentPassword);
     CurrentPassword.clear();
     CurrentPasswordProven = false;
-    WipeSecret(FPreviousPassword);
     FPreviousPassword.clear();
     FPreviousProven = false;
     FReadKeys2.reset();
@@ -96,12 +93,10 @@ bool TMainForm::RestoreLockedNote(const String& Path)
     }
     // A note that had no container yet is given back for the password typed before the lock, if any.
     if (Path.empty() && !FLocked.Password.empty()) {
-        String Typed;
+        TPassword Typed;
         if (!InputPassword(this, Typed) || Typed != FLocked.Password) {
-            WipeSecret(Typed);
             return false;
         }
-        WipeSecret(Typed);
     } else if (!Path.empty() && CurrentPassword != FLocked.Note.Password) {
         return false;
     }
@@ -109,7 +104,6 @@ bool TMainForm::RestoreLockedNote(const String& Path)
         {reinterpret_cast<const char16_t*>(FLocked.Text.Data()), FLocked.Text.Size() / sizeof(char16_t)});
     CloseNote();
     FNote = std::move(FLocked.Note);
-    WipeSecret(FLocked.Password);
     FLocked = TLockedNote();
     FUi->SpeedButton2->setChecked(true);
     FUi->PageControl1->setCurrentIndex(1);
@@ -135,8 +129,6 @@ bool TMainForm::ConfirmDropLocked()
                     {QStringLiteral("Abbrechen"), QStringLiteral("Verwerfen")}, 0) != 1) {
         return false;
     }
-    WipeSecret(FLocked.Password);
-    WipeSecret(FLocked.Note.Password);
     FLocked = TLockedNote();
     return true;
 }

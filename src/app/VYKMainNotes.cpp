@@ -31,7 +31,6 @@
 #include "platform/desktop/QtString.h"
 #include "platform/files/FileSystem.h"
 #include "platform/files/MemoryStream.h"
-#include "platform/memory/SecureWipe.h"
 #include "ui_VYKMain.h"
 #include "util/AnsiCodePage.h"
 #include "util/Utils.h"
@@ -135,7 +134,6 @@ void TMainForm::SetEditing(bool Editing)
 
 void TMainForm::CloseNote()
 {
-    WipeSecret(FNote.Password);
     FNote = TNote();
     FNoteKeys.reset();
     FUi->Memo2->setReadOnly(true);
@@ -295,23 +293,19 @@ bool TMainForm::SaveNoteAs()
         return false;
     }
     // A new name takes a new password, typed twice, in the format the options choose.
-    String Password;
+    TPassword Password;
     if (!InputPassword(this, Password) || !ConfirmPassword(this, Password)) {
-        WipeSecret(Password);
         return false;
     }
     const int Format = UseSecondFormat ? 2 : 1;
     if (Format == 1 && !PasswordFitsAnsiCodePage(Password)) {
-        WipeSecret(Password);
         ShowMessage(QStringLiteral("Das Passwort enthält Zeichen, die es in Windows-1252 nicht gibt. "
                                    "Die Notiz wurde nicht gespeichert."));
         return false;
     }
     if (!WriteNote(*Path, Format, Password)) {
-        WipeSecret(Password);
         return false;
     }
-    WipeSecret(FNote.Password);
     FNote.Path = *Path;
     FNote.Format = Format;
     FNote.Password = Password;
@@ -322,6 +316,5 @@ bool TMainForm::SaveNoteAs()
     // Typed twice: the next run may take it as offered.
     CurrentPassword = Password;
     CurrentPasswordProven = true;
-    WipeSecret(Password);
     return true;
 }

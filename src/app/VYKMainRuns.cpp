@@ -78,7 +78,7 @@ void TMainForm::Button1Click()
 
 void TMainForm::EncryptFiles(const QStringList& Files)
 {
-    const String Prefilled = CurrentPassword;
+    const TPassword Prefilled = CurrentPassword;
     const bool PrefillProven = CurrentPasswordProven;
     if (Files.isEmpty() || !InputPassword(this, CurrentPassword)) {
         return;

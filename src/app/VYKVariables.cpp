@@ -18,7 +18,7 @@ String AppDataFolder;
 const String MakerName = u"Brelmacore";
 const String ProductName = u"Kelbraxo";
 bool RunApplication = true;
-String CurrentPassword;
+TPassword CurrentPassword;
 bool CurrentPasswordProven = false;
 bool DeleteAfterEncrypt = false;
 bool UseSecondFormat = false;

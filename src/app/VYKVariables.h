@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "util/Password.h"
 #include "util/String.h"
 
 // Process-wide state of the application shell; touched on the main thread only.
@@ -14,7 +15,7 @@ extern String AppDataFolder;
 extern const String MakerName;
 extern const String ProductName;
 extern bool RunApplication;
-extern String CurrentPassword; // memory only: never logged, written or shown in the clear
+extern TPassword CurrentPassword; // memory only: never logged, written or shown in the clear
 // CurrentPassword is known to be the one the user means: typed twice, or proven right by a container
 // that could check it. Only then may an encryption take it as offered without asking for it again.
 extern bool CurrentPasswordProven;

@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     HandleTerminationRequests([&Form] { Form.TerminationRequested(); });
     Form.show();
     const int ExitCode = QApplication::exec();
-    WipeSecret(CurrentPassword);
+    CurrentPassword.clear();
 
     WriteOptions(Form.FormManager1);
     // The placement was written when the window closed (FormClose), while it still had its frame.

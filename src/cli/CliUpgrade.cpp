@@ -114,7 +114,6 @@ int RunUpgrade(const TCliArguments& Arguments, const String& Password, TPassword
             return CliExitFailure;
         }
         NewKeys = std::make_unique<TFormat2Keys>(New.Password);
-        WipeSecret(New.Password);
         StretchStoppably(*NewKeys, Output);
     }
     TFormat2Keys& WriteKeys = NewKeys ? *NewKeys : ReadKeys;

@@ -103,16 +103,13 @@ TPasswordOutcome ObtainPassword(TPasswordSource& Source, TPasswordUse Use)
         return Refused("the password is not valid UTF-8 text");
 
     TPasswordOutcome Outcome;
-    Outcome.Password = Utf8ToString(First.Value());
-    if (IsBlank(Outcome.Password)) {
-        WipeSecret(Outcome.Password);
+    String Text = Utf8ToString(First.Value());
+    Outcome.Password.Take(Text);
+    if (IsBlank(Outcome.Password))
         return Refused("the password is empty");
-    }
-    if (Use == puWriteFormat1 && !PasswordFitsAnsiCodePage(Outcome.Password)) {
-        WipeSecret(Outcome.Password);
+    if (Use == puWriteFormat1 && !PasswordFitsAnsiCodePage(Outcome.Password))
         return Refused("the password has characters outside Windows-1252, which the container key cannot hold; "
                        "choose another password");
-    }
     Outcome.Status = psOk;
     return Outcome;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "util/Password.h"
 #include "util/String.h"
 
 class TLineFile;
@@ -14,8 +15,8 @@ enum TPasswordStatus { psOk, psRefused, psInterrupted };
 struct TPasswordOutcome
 {
     TPasswordStatus Status = psRefused;
-    String Password;   // when psOk
-    std::string Error; // when psRefused: why, in words
+    TPassword Password; // when psOk
+    std::string Error;  // when psRefused: why, in words
 };
 
 // What a password is asked for, which decides how it is asked and what it may hold.

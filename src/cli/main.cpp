@@ -9,7 +9,6 @@
 #include "cli/CliUpgrade.h"
 #include "cli/PasswordPrompt.h"
 #include "platform/keystate/KeyState.h"
-#include "platform/memory/SecureWipe.h"
 #include "platform/process/ProcessProtection.h"
 #include "platform/terminal/Signals.h"
 #include "platform/terminal/Terminal.h"
@@ -59,7 +58,6 @@ int Run(const TCliArguments& Arguments)
     int Status = Encrypting                       ? RunEncrypt(Arguments, Password.Password, Output)
                  : Arguments.Command == ccUpgrade ? RunUpgrade(Arguments, Password.Password, Source, Output)
                                                   : RunDecrypt(Arguments, Password.Password, Output);
-    WipeSecret(Password.Password);
     return Status;
 }
 

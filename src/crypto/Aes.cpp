@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "crypto/AesTables.h"
+#include "platform/memory/SecureWipe.h"
 
 namespace {
 
@@ -174,10 +175,11 @@ void TransformEachBlock(const uint8_t* Input, const TAesKeySchedule& Schedule, u
 {
     TAesBlock Block;
     for (size_t Index = 0; Index < Count; ++Index) {
-        std::memcpy(Block.data(), Input + 16 * Index, 16);
+        std::memcpy(Block.data(), Input + AesBlockSize * Index, AesBlockSize);
         Transform(Block, Schedule, Block);
-        std::memcpy(Output + 16 * Index, Block.data(), 16);
+        std::memcpy(Output + AesBlockSize * Index, Block.data(), AesBlockSize);
     }
+    SecureWipe(Block.data(), Block.size());
 }
 
 } // namespace

@@ -11,8 +11,9 @@ class TStream;
 
 // AES-128 (FIPS-197) on single 16-byte blocks. Keys and blocks are the standard's byte strings.
 // Inside, a block is four little-endian column words: byte 4c is the low byte of word c.
-using TAesKey128 = std::array<uint8_t, 16>;
-using TAesBlock = std::array<uint8_t, 16>;
+inline constexpr std::size_t AesBlockSize = 16;
+using TAesKey128 = std::array<uint8_t, AesBlockSize>;
+using TAesBlock = std::array<uint8_t, AesBlockSize>;
 
 // Eleven round keys of four column words, round key r in words 4r..4r+3, first key byte in the low
 // byte. Encryption form: the key expansion as it is. Decryption form: the equivalent inverse cipher's
@@ -40,10 +41,43 @@ void AesDecryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uin
 void AesHardwareEncryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count);
 void AesHardwareDecryptBlocks(const uint8_t* Input, const TAesKeySchedule& Schedule, uint8_t* Output, size_t Count);
 
-// Whether the stream loops may use the processor's AES instructions (true by default; they do so only
+// Whether the cipher may use the processor's AES instructions (true by default; they do so only
 // where the processor has them). Off forces the table cipher.
 void AesAllowHardware(bool Allow);
 bool AesHardwareAllowed();
+
+// The cipher of one key in one direction, for all the engine's paths. It owns its schedule, and takes the
+// processor's AES instructions where they are there and allowed, the table cipher otherwise; the choice
+// is made here only, when the key is set. When it goes, or takes another key, it wipes the schedule; when
+// it goes it also wipes the stack below its owner's frame, where the transforms' locals (round keys in
+// spilled registers, blocks) were left.
+class TAesCipher
+{
+public:
+    TAesCipher() = default;
+    ~TAesCipher();
+    TAesCipher(const TAesCipher&) = delete;
+    TAesCipher& operator=(const TAesCipher&) = delete;
+
+    void SetEncryptKey(const TAesKey128& Key);
+    void SetDecryptKey(const TAesKey128& Key);
+    // Count blocks from Input to Output, which is the same memory or does not overlap it, in the
+    // direction of the key; nothing without a key.
+    void Transform(const uint8_t* Input, uint8_t* Output, std::size_t Count) const
+    {
+        if (FTransform != nullptr)
+            FTransform(Input, FSchedule, Output, Count);
+    }
+    // For a cipher that lives on between transforms: wipes what they left on the stack below the caller.
+    static void WipeTraces();
+
+private:
+    using TBlocksFunction = void (*)(const uint8_t*, const TAesKeySchedule&, uint8_t*, std::size_t);
+    void Forget();
+
+    TAesKeySchedule FSchedule{};
+    TBlocksFunction FTransform = nullptr;
+};
 
 // Raised by the stream loops for a count or remaining length outside the signed 32-bit range.
 class ERangeError : public std::range_error

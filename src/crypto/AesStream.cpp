@@ -7,15 +7,22 @@
 #include "platform/files/FileStream.h"
 #include "platform/files/MemoryStream.h"
 #include "platform/keystate/KeyState.h"
+#include "util/SecretBytes.h"
 #include "util/Stream.h"
 
 namespace {
 
-using TBlockFunction = void (*)(const TAesBlock&, const TAesKeySchedule&, TAesBlock&);
-using TBlocksFunction = void (*)(const uint8_t*, const TAesKeySchedule&, uint8_t*, size_t);
-
+// Signed, as the stream positions and counts it is used with.
+constexpr int64_t BlockSize = AesBlockSize;
 // Blocks read, transformed and then written one by one per round of the loops.
 constexpr int64_t BatchBlocks = 64;
+// The round's plain and cipher blocks, aligned for the cipher's loads and wiped when the loop ends
+// however it ends.
+struct alignas(16) TBatchBlocks
+{
+    uint8_t Bytes[BatchBlocks * BlockSize];
+};
+using TBatch = TWiped<TBatchBlocks>;
 
 bool FitsInt32(int64_t Value)
 {
@@ -36,21 +43,6 @@ int64_t ApplyCountRule(TStream& Source, int64_t Count)
     return std::min(Count, Remaining);
 }
 
-TBlockFunction EncryptFunction()
-{
-    return AesHardwareAllowed() ? &AesHardwareEncryptBlock : &AesEncryptBlock;
-}
-
-TBlocksFunction EncryptBlocksFunction()
-{
-    return AesHardwareAllowed() ? &AesHardwareEncryptBlocks : &AesEncryptBlocks;
-}
-
-TBlocksFunction DecryptBlocksFunction()
-{
-    return AesHardwareAllowed() ? &AesHardwareDecryptBlocks : &AesDecryptBlocks;
-}
-
 enum TBlockResult { brDone, brFailed, brEscape };
 
 // The full blocks of either direction, after the count rule. A round reads up to BatchBlocks blocks in
@@ -58,26 +50,28 @@ enum TBlockResult { brDone, brFailed, brEscape };
 // as a loop of single blocks would: before each report, and at every stop, the source is put back to
 // just behind the block at hand, so that no one sees the read-ahead. Count keeps what is left.
 template <typename TSource, typename TDest>
-TBlockResult TransformFullBlocks(TSource& Source, TDest& Dest, int64_t& Count, const TAesKeySchedule& Schedule,
-                                 TBlocksFunction Transform, const TProgressProc& Progress)
+TBlockResult TransformFullBlocks(TSource& Source, TDest& Dest, int64_t& Count, const TAesCipher& Cipher,
+                                 const TProgressProc& Progress)
 {
     const bool Reporting = static_cast<bool>(Progress);
     const TKeyStateSource& Keys = CurrentKeyStateSource(); // IsKeyDown without its two calls
-    alignas(16) uint8_t Input[BatchBlocks * 16];
-    alignas(16) uint8_t Output[BatchBlocks * 16];
-    while (Count >= 16) {
-        const int64_t Wanted = std::min(Count / 16, BatchBlocks) * 16;
+    TBatch InputBatch;
+    TBatch OutputBatch;
+    uint8_t* Input = InputBatch.Value().Bytes;
+    uint8_t* Output = OutputBatch.Value().Bytes;
+    while (Count >= BlockSize) {
+        const int64_t Wanted = std::min(Count / BlockSize, BatchBlocks) * BlockSize;
         const int64_t Start = Source.GetPosition();
         const int64_t Got = Source.Read(Input, Wanted);
-        const int64_t Blocks = std::max<int64_t>(Got, 0) / 16;
-        Transform(Input, Schedule, Output, static_cast<size_t>(Blocks));
+        const int64_t Blocks = std::max<int64_t>(Got, 0) / BlockSize;
+        Cipher.Transform(Input, Output, static_cast<size_t>(Blocks));
         for (int64_t Block = 0; Block < Blocks; ++Block) {
-            const int64_t Behind = Start + 16 * (Block + 1);
-            if (Dest.Write(Output + 16 * Block, 16) != 16) {
+            const int64_t Behind = Start + BlockSize * (Block + 1);
+            if (Dest.Write(Output + BlockSize * Block, BlockSize) != BlockSize) {
                 Source.SetPosition(Behind);
                 return brFailed;
             }
-            Count -= 16;
+            Count -= BlockSize;
             if (Reporting) {
                 Source.SetPosition(Behind);
                 Progress(Source);
@@ -119,27 +113,26 @@ template <typename TLoop> auto WithStreamTypes(TStream& Source, TStream& Dest, T
 bool AesEncryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int64_t Count,
                       const TProgressProc& Progress)
 {
-    TAesKeySchedule Schedule;
-    AesExpandEncryptKey(Key, Schedule);
-    const TBlocksFunction EncryptBlocks = EncryptBlocksFunction();
+    TAesCipher Cipher;
+    Cipher.SetEncryptKey(Key);
     Count = ApplyCountRule(Source, Count);
     if (Count <= 0)
         return true;
 
     const TBlockResult FullBlocks = WithStreamTypes(Source, Dest, [&](auto& TypedSource, auto& TypedDest) {
-        return TransformFullBlocks(TypedSource, TypedDest, Count, Schedule, EncryptBlocks, Progress);
+        return TransformFullBlocks(TypedSource, TypedDest, Count, Cipher, Progress);
     });
     if (FullBlocks != brDone)
         return false;
     if (Count > 0) {
         // The final short block is zero-filled; no progress report or Escape test follows it.
-        TAesBlock Input;
-        TAesBlock Output;
-        if (Source.Read(Input.data(), Count) != Count)
+        TWiped<TAesBlock> Input;
+        TWiped<TAesBlock> Output;
+        if (Source.Read(Input.Value().data(), Count) != Count)
             return false;
-        std::memset(Input.data() + Count, 0, static_cast<size_t>(16 - Count));
-        EncryptFunction()(Input, Schedule, Output);
-        if (Dest.Write(Output.data(), 16) != 16)
+        std::memset(Input.Value().data() + Count, 0, static_cast<size_t>(BlockSize - Count));
+        Cipher.Transform(Input.Value().data(), Output.Value().data(), 1);
+        if (Dest.Write(Output.Value().data(), BlockSize) != BlockSize)
             return false;
     }
     return true;
@@ -148,17 +141,16 @@ bool AesEncryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int
 bool AesDecryptStream(TStream& Source, const TAesKey128& Key, TStream& Dest, int64_t Count,
                       const TProgressProc& Progress)
 {
-    TAesKeySchedule Schedule;
-    AesExpandDecryptKey(Key, Schedule);
-    const TBlocksFunction DecryptBlocks = DecryptBlocksFunction();
+    TAesCipher Cipher;
+    Cipher.SetDecryptKey(Key);
     Count = ApplyCountRule(Source, Count);
     if (Count <= 0)
         return true;
-    if (Count % 16 != 0)
+    if (Count % BlockSize != 0)
         return false;
 
     // Escape ends decryption early but successfully: the text so far is shown.
     return WithStreamTypes(Source, Dest, [&](auto& TypedSource, auto& TypedDest) {
-               return TransformFullBlocks(TypedSource, TypedDest, Count, Schedule, DecryptBlocks, Progress);
+               return TransformFullBlocks(TypedSource, TypedDest, Count, Cipher, Progress);
            }) != brFailed;
 }

@@ -15,13 +15,15 @@ namespace {
 
 using namespace Format1;
 
+static_assert(BlockSize == AesBlockSize, "the body is in the cipher's blocks");
+
 } // namespace
 
-TAesKey128 ContainerKey(const AnsiString& Password)
+void FillContainerKey(const AnsiString& Password, TAesKey128& Key)
 {
-    TAesKey128 Key{};
-    std::memcpy(Key.data(), Password.data(), std::min(Password.size(), Key.size()));
-    return Key;
+    const std::size_t Taken = std::min(Password.size(), Key.size());
+    std::memcpy(Key.data(), Password.data(), Taken);
+    std::memset(Key.data() + Taken, 0, Key.size() - Taken);
 }
 
 int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream& Dest, const TProgressProc& Progress)
@@ -36,7 +38,8 @@ int64_t EncryptToContainer(TStream& Source, const AnsiString& Password, TStream&
         Dest.WriteBuffer(Magic, sizeof Magic);
         Dest.WriteBuffer(Tag, sizeof Tag);
         Dest.WriteBuffer(SizeBytes, sizeof SizeBytes);
-        const TWiped<TAesKey128> Key(ContainerKey(Password));
+        TWiped<TAesKey128> Key;
+        FillContainerKey(Password, Key.Value());
         if (!AesEncryptStream(Source, Key.Value(), Dest, PlainSize, Progress))
             return vykErrTransform;
         return PlainSize;
@@ -59,7 +62,8 @@ int64_t DecryptFromContainer(TStream& Source, const AnsiString& Password, TStrea
         uint8_t SizeBytes[8];
         Source.ReadBuffer(SizeBytes, sizeof SizeBytes);
         const auto PlainSize = static_cast<int64_t>(LoadLittleEndian<uint64_t>(SizeBytes));
-        const TWiped<TAesKey128> Key(ContainerKey(Password));
+        TWiped<TAesKey128> Key;
+        FillContainerKey(Password, Key.Value());
         // An empty body has nothing to decrypt; a count of 0 would mean the whole file, header included.
         const int64_t BodyLength = Source.GetSize() - Source.GetPosition();
         if (BodyLength > BodyLimit)

@@ -157,8 +157,9 @@ int ContainerFormatOfFile(const std::filesystem::path& Path)
 
 bool LastBlockFillIsZero(const uint8_t* LastBlock, int64_t PlainSize)
 {
-    const int64_t Used = PlainSize % 16;
-    return Used == 0 || std::all_of(LastBlock + Used, LastBlock + 16, [](uint8_t Byte) { return Byte == 0; });
+    const int64_t Used = PlainSize % Format1::BlockSize;
+    return Used == 0 ||
+           std::all_of(LastBlock + Used, LastBlock + Format1::BlockSize, [](uint8_t Byte) { return Byte == 0; });
 }
 
 bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)
@@ -166,5 +167,5 @@ bool FillIsZero(const uint8_t* Body, int64_t BodyBytes, int64_t PlainSize)
     const int64_t FillEnd = Format1::BodySize(PlainSize);
     if (PlainSize <= 0 || FillEnd != BodyBytes)
         return true;
-    return LastBlockFillIsZero(Body + FillEnd - 16, PlainSize);
+    return LastBlockFillIsZero(Body + FillEnd - Format1::BlockSize, PlainSize);
 }

@@ -29,24 +29,26 @@ constexpr uint8_t Tag[4] = {0x54, 0x59, 0x6F, 0x00}; // the 32-bit value 0x006F5
 constexpr int64_t TagOffset = 3;
 constexpr int64_t PlainSizeOffset = 7; // int64: plain bytes in the body
 constexpr int64_t HeaderSize = 15;
+// The body is in AES blocks.
+constexpr int64_t BlockSize = 16;
 
-// The body of a text of PlainSize bytes: whole 16-byte blocks, the last one zero-filled.
+// The body of a text of PlainSize bytes: whole blocks, the last one zero-filled.
 constexpr int64_t BodySize(int64_t PlainSize)
 {
-    return (PlainSize + 15) / 16 * 16;
+    return (PlainSize + BlockSize - 1) / BlockSize * BlockSize;
 }
 
 // The plain bytes before the block that holds the text's end: all that a damaged last block leaves
 // intact.
 constexpr int64_t BytesBeforeLastBlock(int64_t PlainSize)
 {
-    return PlainSize <= 0 ? 0 : (PlainSize - 1) / 16 * 16;
+    return PlainSize <= 0 ? 0 : (PlainSize - 1) / BlockSize * BlockSize;
 }
 
 // The largest body that the block transform takes (its count is a signed 32-bit number), in whole
 // blocks: 2^31 - 16 bytes. Encryption refuses a text beyond it, whose zero-filled body would be a block
 // too long to decrypt, and decryption refuses a body beyond it; the one limit keeps the two in step.
-constexpr int64_t BodyLimit = (int64_t{INT32_MAX} / 16) * 16;
+constexpr int64_t BodyLimit = (int64_t{INT32_MAX} / BlockSize) * BlockSize;
 } // namespace Format1
 
 // The second format: header, then the text in authenticated chunks (its keys: crypto/Format2.h).

@@ -25,11 +25,8 @@ TFileIdentity TFormat1Reader::Identity() const
 
 void TFormat1Reader::Decrypt(uint8_t* Data, int64_t Bytes) const
 {
-    const auto Blocks = static_cast<size_t>(Bytes / 16);
-    if (AesHardwareAllowed())
-        AesHardwareDecryptBlocks(Data, FSchedule.Value(), Data, Blocks);
-    else
-        AesDecryptBlocks(Data, FSchedule.Value(), Data, Blocks);
+    FCipher.Transform(Data, Data, static_cast<size_t>(Bytes / Format1::BlockSize));
+    TAesCipher::WipeTraces();
 }
 
 TFileStatus TFormat1Reader::Status() const
@@ -59,7 +56,7 @@ TFileCause TFormat1Reader::Open(const String& Path, const TReaderKey& Key, TFile
             return Report.Cause = Refused;
         const int64_t BodyInFile = FSource->GetSize() - Format1::HeaderSize;
         // The order of the whole-file decryption: blocks, then an empty text, then a cut body.
-        if (BodyInFile % 16 != 0)
+        if (BodyInFile % Format1::BlockSize != 0)
             return Report.Cause = fcBodyNotBlocks;
         Report.StatedSize = Stated;
         Report.BodySize = std::min(Stated, BodyInFile);
@@ -71,8 +68,9 @@ TFileCause TFormat1Reader::Open(const String& Path, const TReaderKey& Key, TFile
         FBodySize = Format1::BodySize(Stated);
         {
             const TWiped<AnsiString> Narrow(StringToAnsi(Password));
-            const TWiped<TAesKey128> Key(ContainerKey(Narrow.Value()));
-            AesExpandDecryptKey(Key.Value(), FSchedule.Value());
+            TWiped<TAesKey128> Key;
+            FillContainerKey(Narrow.Value(), Key.Value());
+            FCipher.SetDecryptKey(Key.Value());
         }
         FBuffer = TSecretBytes(static_cast<size_t>(PieceSize));
         Rewind();
@@ -94,15 +92,16 @@ TFileCause TFormat1Reader::Open(const String& Path, const TReaderKey& Key, TFile
 
 TFileCause TFormat1Reader::CheckLastBlock()
 {
-    if (FPlainSize % 16 == 0)
+    using Format1::BlockSize;
+    if (FPlainSize % BlockSize == 0)
         return fcNone;
     uint8_t* Block = FBuffer.Data();
-    FSource->SetPosition(Format1::HeaderSize + FBodySize - 16);
-    if (FSource->Read(Block, 16) != 16)
+    FSource->SetPosition(Format1::HeaderSize + FBodySize - BlockSize);
+    if (FSource->Read(Block, BlockSize) != BlockSize)
         return fcIoError;
-    Decrypt(Block, 16);
+    Decrypt(Block, BlockSize);
     const bool Zero = LastBlockFillIsZero(Block, FPlainSize);
-    SecureWipe(Block, 16);
+    SecureWipe(Block, BlockSize);
     return Zero ? fcNone : fcWrongPassword;
 }
 

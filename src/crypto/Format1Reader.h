@@ -40,7 +40,7 @@ private:
     TFileCause CheckLastBlock();
 
     std::unique_ptr<TFileStream> FSource;
-    TWiped<TAesKeySchedule> FSchedule;
+    TAesCipher FCipher;
     TSecretBytes FBuffer;
     int64_t FPlainSize = 0;
     int64_t FBodySize = 0;

@@ -11,6 +11,7 @@
 #include <unicode/unorm2.h>
 
 #include "platform/memory/SecureWipe.h"
+#include "util/SecretBytes.h"
 #include "util/Unicode.h"
 
 namespace {
@@ -66,27 +67,25 @@ TFormat2Keys::TFormat2Keys(const String& Password, const TFormat2Params& WritePa
 TFormat2Keys::~TFormat2Keys()
 {
     WipeSecret(FPassword);
-    for (TEntry& Entry : FEntries)
-        SecureWipe(Entry.Key.data(), Entry.Key.size());
 }
 
 const uint8_t* TFormat2Keys::Derive(const TFormat2Salt& Salt, const TFormat2Params& Params)
 {
     for (TEntry& Entry : FEntries)
         if (Entry.Salt == Salt && Entry.Params == Params)
-            return Entry.Key.data();
+            return Entry.Key.Value().data();
     if (!FUsable || !Format2Ready() || !Format2ParamsAllowed(Params))
         return nullptr;
     // Made in place: a list never moves its entries, so no copy of a key is left behind unwiped.
-    TEntry& Entry = FEntries.emplace_back(TEntry{Salt, Params, {}});
+    TEntry& Entry = FEntries.emplace_back(Salt, Params);
     ++FDerivations;
     int Result = -1;
     const auto Stretch = [&] {
         Result =
-            crypto_pwhash(Entry.Key.data(), Entry.Key.size(), FPassword.data(), FPassword.size(), Salt.data(),
+            crypto_pwhash(Entry.Key.Value().data(), Entry.Key.Value().size(), FPassword.data(), FPassword.size(), Salt.data(),
                           Params.OpsLimit, static_cast<std::size_t>(Params.MemLimit), crypto_pwhash_ALG_ARGON2ID13);
         // Argon2 leaves its first block, made from the password, on this thread's stack.
-        sodium_stackzero(StretchStackBytes);
+        WipeStackBelow(StretchStackBytes);
     };
     if (FRunStretch)
         FRunStretch(Stretch);
@@ -96,7 +95,7 @@ const uint8_t* TFormat2Keys::Derive(const TFormat2Salt& Salt, const TFormat2Para
         FEntries.pop_back();
         return nullptr;
     }
-    return Entry.Key.data();
+    return Entry.Key.Value().data();
 }
 
 bool TFormat2Keys::IsFor(const String& Password) const
@@ -129,18 +128,17 @@ const uint8_t* TFormat2Keys::ForReading(const TFormat2Salt& Salt, const TFormat2
 
 TFormat2FileKeys::TFormat2FileKeys(const uint8_t* PasswordKey, const uint8_t* FileRandom)
 {
-    TFormat2Key FileKey{};
-    crypto_generichash(FileKey.data(), FileKey.size(), FileRandom, Format2::FileRandomSize, PasswordKey,
-                       Format2::KeySize);
-    crypto_kdf_derive_from_key(Stream.data(), Stream.size(), StreamSubkey, KdfContext, FileKey.data());
-    crypto_kdf_derive_from_key(Check.data(), Check.size(), CheckSubkey, KdfContext, FileKey.data());
-    sodium_memzero(FileKey.data(), FileKey.size());
+    TWiped<TFormat2Key> FileKey{};
+    crypto_generichash(FileKey.Value().data(), FileKey.Value().size(), FileRandom, Format2::FileRandomSize,
+                       PasswordKey, Format2::KeySize);
+    crypto_kdf_derive_from_key(Stream.data(), Stream.size(), StreamSubkey, KdfContext, FileKey.Value().data());
+    crypto_kdf_derive_from_key(Check.data(), Check.size(), CheckSubkey, KdfContext, FileKey.Value().data());
 }
 
 TFormat2FileKeys::~TFormat2FileKeys()
 {
-    sodium_memzero(Stream.data(), Stream.size());
-    sodium_memzero(Check.data(), Check.size());
+    SecureWipe(Stream.data(), Stream.size());
+    SecureWipe(Check.data(), Check.size());
 }
 
 void Format2KeyCheck(const uint8_t* Header, const TFormat2FileKeys& Keys, uint8_t* Out)

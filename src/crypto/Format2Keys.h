@@ -9,6 +9,7 @@
 #include <string>
 
 #include "crypto/Format2.h"
+#include "util/SecretBytes.h"
 #include "util/String.h"
 
 // False when libsodium cannot start (no source of randomness); every operation then fails.
@@ -50,9 +51,10 @@ public:
 private:
     struct TEntry
     {
+        TEntry(const TFormat2Salt& ASalt, const TFormat2Params& AParams) : Salt(ASalt), Params(AParams) {}
         TFormat2Salt Salt;
         TFormat2Params Params;
-        TFormat2Key Key;
+        TWiped<TFormat2Key> Key;
     };
     const uint8_t* Derive(const TFormat2Salt& Salt, const TFormat2Params& Params);
 

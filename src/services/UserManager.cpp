@@ -6,14 +6,14 @@
 
 String CurrentUserName;
 TUserLevel CurrentUserLevel = ulAdmin;
-String CurrentUserPassword;
+TPassword CurrentUserPassword;
 
 void InitializeUserUnit() {}
 
 void FinalizeUserUnit()
 {
     WipeSecret(CurrentUserName);
-    WipeSecret(CurrentUserPassword);
+    CurrentUserPassword.clear();
 }
 
 TUser MakeUser(const String& Name, TUserLevel Level, const String& Password)

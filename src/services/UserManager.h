@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "util/NotifyEvent.h"
+#include "util/Password.h"
 #include "util/String.h"
 
 class QWidget;
@@ -18,13 +19,13 @@ struct TUser
 {
     String Name;
     TUserLevel Level = ulAdmin;
-    String Password;
+    TPassword Password;
 };
 
 // The current user of the process. The password is kept in memory only and only ever compared.
 extern String CurrentUserName;
 extern TUserLevel CurrentUserLevel;
-extern String CurrentUserPassword;
+extern TPassword CurrentUserPassword;
 
 // The initial user needs no start-up step; these exist so that the unit order is explicit.
 void InitializeUserUnit();

@@ -1,5 +1,6 @@
 #include "util/SecretBytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/memory/MemoryPages.h"
@@ -14,10 +15,11 @@ std::unique_ptr<uint8_t[]> Allocate(std::size_t Size)
     return Data;
 }
 
-// Wipes Size bytes of Data, lets its pages go and frees it.
-void Free(std::unique_ptr<uint8_t[]>& Data, std::size_t Size, std::size_t Capacity)
+// Wipes Size bytes of Data but the first Wiped, lets its pages go and frees it.
+void Free(std::unique_ptr<uint8_t[]>& Data, std::size_t Wiped, std::size_t Size, std::size_t Capacity)
 {
-    SecureWipe(Data.get(), Size);
+    if (Size > Wiped)
+        SecureWipe(Data.get() + Wiped, Size - Wiped);
     UnlockSecretMemory(Data.get(), Capacity);
     Data.reset();
 }
@@ -27,7 +29,8 @@ void Free(std::unique_ptr<uint8_t[]>& Data, std::size_t Size, std::size_t Capaci
 TSecretBytes::TSecretBytes(std::size_t Size) : FData(Allocate(Size)), FSize(Size), FCapacity(Size) {}
 
 TSecretBytes::TSecretBytes(TSecretBytes&& Other) noexcept
-    : FData(std::move(Other.FData)), FSize(std::exchange(Other.FSize, 0)), FCapacity(std::exchange(Other.FCapacity, 0))
+    : FData(std::move(Other.FData)), FSize(std::exchange(Other.FSize, 0)),
+      FCapacity(std::exchange(Other.FCapacity, 0)), FWiped(std::exchange(Other.FWiped, 0))
 {
 }
 
@@ -38,6 +41,7 @@ TSecretBytes& TSecretBytes::operator=(TSecretBytes&& Other) noexcept
         FData = std::move(Other.FData);
         FSize = std::exchange(Other.FSize, 0);
         FCapacity = std::exchange(Other.FCapacity, 0);
+        FWiped = std::exchange(Other.FWiped, 0);
     }
     return *this;
 }
@@ -49,30 +53,40 @@ void TSecretBytes::Reserve(std::size_t Capacity)
     std::unique_ptr<uint8_t[]> Data = Allocate(Capacity);
     if (FSize > 0)
         std::memcpy(Data.get(), FData.get(), FSize);
-    Free(FData, FSize, FCapacity);
+    Free(FData, FWiped, FSize, FCapacity);
     FData = std::move(Data);
     FCapacity = Capacity;
+    FWiped = 0; // the copy holds zeros there, in pages of its own
 }
 
 void TSecretBytes::ResizeSlow(std::size_t NewSize)
 {
-    if (NewSize < FSize)
-        SecureWipe(FData.get() + NewSize, FSize - NewSize);
-    else
+    if (NewSize < FSize) {
+        const std::size_t From = std::max(NewSize, FWiped);
+        if (FSize > From)
+            SecureWipe(FData.get() + From, FSize - From);
+        FWiped = std::min(FWiped, NewSize);
+    } else if (NewSize > FSize) {
         Reserve(NewSize);
+        FWiped = 0;
+    }
     FSize = NewSize;
 }
 
 void TSecretBytes::Clear()
 {
-    Free(FData, FSize, FCapacity);
+    Free(FData, FWiped, FSize, FCapacity);
     FSize = 0;
     FCapacity = 0;
+    FWiped = 0;
 }
 
-std::unique_ptr<uint8_t[]> TSecretBytes::Release()
+void TSecretBytes::ReleaseBefore(std::size_t End)
 {
-    FSize = 0;
-    FCapacity = 0;
-    return std::move(FData);
+    End = std::min(End, FSize);
+    if (End <= FWiped)
+        return;
+    SecureWipe(FData.get() + FWiped, End - FWiped);
+    FWiped = End;
+    ReleaseMemoryPages(FData.get(), End);
 }

@@ -36,17 +36,20 @@ public:
     // exactly NewSize: callers that grow step by step reserve ahead themselves.
     void Resize(std::size_t NewSize)
     {
-        if (NewSize > FSize && NewSize <= FCapacity)
+        if (NewSize > FSize && NewSize <= FCapacity) {
             FSize = NewSize;
-        else
+            FWiped = 0;
+        } else
             ResizeSlow(NewSize);
     }
     // Wipes the bytes and gives the memory back.
     void Clear();
 
-    // Hands the memory (Capacity() bytes, the first Size() of them secret) to an owner that wipes them
-    // itself, and leaves this empty. For the line list, which wipes and gives back its pages as it goes.
-    [[nodiscard]] std::unique_ptr<uint8_t[]> Release();
+    // For a reader that is done with the bytes before End (at most the size): wipes them and gives their
+    // whole pages back to the system. They read as zeros from then on, and no later wipe touches them
+    // again, so that they stay given back; they are not to be written. Growing takes them in again: they
+    // are wiped with the rest from then on.
+    void ReleaseBefore(std::size_t End);
 
 private:
     void ResizeSlow(std::size_t NewSize);
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<uint8_t[]> FData; // FCapacity bytes; the first FSize may hold secrets
     std::size_t FSize = 0;
     std::size_t FCapacity = 0;
+    std::size_t FWiped = 0; // bytes at the start that are wiped and given back already
 };
 
 template <typename T> struct TIsString : std::false_type

@@ -26,10 +26,8 @@ TStringList& TStringList::operator=(const TStringList& Other)
 }
 
 TStringList::TStringList(TStringList&& Other) noexcept
-    : FText(std::move(Other.FText)), FTextSize(std::exchange(Other.FTextSize, 0)),
-      FTextCapacity(std::exchange(Other.FTextCapacity, 0)), FEnds(std::move(Other.FEnds)),
-      FWraps(std::move(Other.FWraps)), FObjects(std::move(Other.FObjects)),
-      FReleased(std::exchange(Other.FReleased, 0)), FWiped(std::exchange(Other.FWiped, 0))
+    : FText(std::move(Other.FText)), FEnds(std::move(Other.FEnds)), FWraps(std::move(Other.FWraps)),
+      FObjects(std::move(Other.FObjects)), FReleased(std::exchange(Other.FReleased, 0))
 {
 }
 
@@ -37,15 +35,11 @@ TStringList& TStringList::operator=(TStringList&& Other) noexcept
 {
     if (this == &Other)
         return *this;
-    WipeText();
     FText = std::move(Other.FText);
-    FTextSize = std::exchange(Other.FTextSize, 0);
-    FTextCapacity = std::exchange(Other.FTextCapacity, 0);
     FEnds = std::move(Other.FEnds);
     FWraps = std::move(Other.FWraps);
     FObjects = std::move(Other.FObjects);
     FReleased = std::exchange(Other.FReleased, 0);
-    FWiped = std::exchange(Other.FWiped, 0);
     Other.Clear();
     return *this;
 }
@@ -126,10 +120,7 @@ void TStringList::Delete(int Index)
 
 void TStringList::Clear()
 {
-    WipeText();
-    FText.reset();
-    FTextSize = 0;
-    FTextCapacity = 0;
+    FText.Clear();
     FReleased = 0;
     FEnds.clear();
     FWraps.clear();
@@ -158,31 +149,23 @@ String TStringList::Text() const
 
 void TStringList::ReserveText(size_t Capacity)
 {
-    if (Capacity <= FTextCapacity)
-        return;
-    auto Text = std::make_unique_for_overwrite<uint8_t[]>(Capacity);
-    AdviseLargeMemory(Text.get(), Capacity);
-    if (FTextSize > 0)
-        std::memcpy(Text.get(), FText.get(), FTextSize);
-    WipeText();
-    FText = std::move(Text);
-    FTextCapacity = Capacity;
+    FText.Reserve(Capacity);
 }
 
 void TStringList::AppendText(std::string_view Bytes)
 {
-    if (FTextSize + Bytes.size() > FTextCapacity)
-        ReserveText(std::max(FTextSize + Bytes.size(), FTextCapacity + FTextCapacity / 2 + 64));
+    const size_t Size = FText.Size();
+    if (Size + Bytes.size() > FText.Capacity())
+        ReserveText(std::max(Size + Bytes.size(), FText.Capacity() + FText.Capacity() / 2 + 64));
+    FText.Resize(Size + Bytes.size());
     if (!Bytes.empty())
-        std::memcpy(FText.get() + FTextSize, Bytes.data(), Bytes.size());
-    FTextSize += Bytes.size();
+        std::memcpy(FText.Data() + Size, Bytes.data(), Bytes.size());
 }
 
 void TStringList::ReplaceText(size_t Begin, size_t End, std::string_view Bytes)
 {
     std::string Tail(View().substr(End));
-    SecureWipe(FText.get() + Begin, FTextSize - Begin);
-    FTextSize = Begin;
+    FText.Resize(Begin);
     AppendText(Bytes);
     AppendText(Tail);
     WipeSecret(Tail);
@@ -194,21 +177,9 @@ void TStringList::ReleaseBefore(int Index)
         return;
     CheckIndex(Index - 1);
     FReleased = Index;
-    const size_t End = static_cast<size_t>(StartOf(Index));
-    if (End > FWiped) {
-        SecureWipe(FText.get() + FWiped, End - FWiped);
-        FWiped = End;
-    }
-    ReleaseMemoryPages(FText.get(), End);
+    FText.ReleaseBefore(static_cast<size_t>(StartOf(Index)));
     // The ends of those lines too, all but the last, which is where line Index starts.
     ReleaseMemoryPages(FEnds.data(), (Index - 1) * sizeof(uint32_t));
-}
-
-void TStringList::WipeText()
-{
-    if (FText != nullptr && FTextSize > FWiped)
-        SecureWipe(FText.get() + FWiped, FTextSize - FWiped);
-    FWiped = 0;
 }
 
 void TStringList::CheckIndex(int Index) const
@@ -223,9 +194,8 @@ uint64_t TStringList::EndOf(int Index) const
     return (High << 32) | FEnds[Index];
 }
 
-void TStringList::EndLine()
+void TStringList::EndLineAt(uint64_t End)
 {
-    const uint64_t End = FTextSize;
     while (FWraps.size() < (End >> 32))
         FWraps.push_back(Count());
     FEnds.push_back(static_cast<uint32_t>(End));

@@ -16,7 +16,7 @@ struct TTextDecoding;
 // All lines share one buffer, one after the other, in the lossless UTF-8 form of AppendUtf16AsWtf8, with
 // one 32-bit end offset per line: a long text costs about its own size and four bytes a line, and
 // loading it allocates nothing per line. Editing lines other than the last moves the lines after them.
-// The text may be decrypted: the list wipes its buffer before giving it back.
+// The text may be decrypted: it is held as secret bytes, wiped before they go.
 class TStringList
 {
 public:
@@ -25,7 +25,7 @@ public:
     TStringList& operator=(const TStringList& Other);
     TStringList(TStringList&& Other) noexcept;
     TStringList& operator=(TStringList&& Other) noexcept;
-    ~TStringList() { WipeText(); }
+    ~TStringList() = default;
 
     int Count() const { return static_cast<int>(FEnds.size()); }
     // Out-of-range indexes raise std::out_of_range.
@@ -63,14 +63,14 @@ public:
 
 private:
     void CheckIndex(int Index) const;
-    void WipeText();
     uint64_t StartOf(int Index) const { return Index == 0 ? 0 : EndOf(Index - 1); }
     uint64_t EndOf(int Index) const;
-    // Ends a line at the current end of the buffer.
-    void EndLine();
+    // Ends a line at the current end of the buffer, or at End.
+    void EndLine() { EndLineAt(FText.Size()); }
+    void EndLineAt(uint64_t End);
     // Replaces Removed lines from First by Inserted (one line, or none when InsertLine is false).
     void Splice(int First, int Removed, std::string_view Inserted, bool InsertLine);
-    std::string_view View() const { return {reinterpret_cast<const char*>(FText.get()), FTextSize}; }
+    std::string_view View() const { return {reinterpret_cast<const char*>(FText.Data()), FText.Size()}; }
     void ReserveText(size_t Capacity);
     void AppendText(std::string_view Bytes);
     void ReplaceText(size_t Begin, size_t End, std::string_view Bytes);
@@ -84,12 +84,9 @@ private:
     // Well-formed UTF-8 after the mark as it is, moved down within Own (which holds Bytes).
     void TakeUtf8Lines(std::string_view Bytes, TSecretBytes& Own);
 
-    std::unique_ptr<uint8_t[]> FText; // FTextCapacity bytes, of which the first FTextSize are in use
-    size_t FTextSize = 0;
-    size_t FTextCapacity = 0;
+    TSecretBytes FText;
     std::vector<uint32_t> FEnds; // low 32 bits of each line's end in FText
     std::vector<int> FWraps;     // for each further 4 GiB of FText, the first line that ends beyond it
     std::vector<void*> FObjects; // empty until a line gets an object
     int FReleased = 0;           // lines before this one read as empty
-    size_t FWiped = 0;           // bytes at the start of FText that are wiped already
 };

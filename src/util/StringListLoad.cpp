@@ -128,16 +128,17 @@ size_t TStringList::ReserveLines(std::string_view Bytes)
 void TStringList::TakeUtf8Lines(std::string_view Bytes, TSecretBytes& Own)
 {
     // The lines move down over the line ends within the memory they are in.
-    FTextCapacity = Own.Size();
-    FText = Own.Release();
-    char* Data = reinterpret_cast<char*>(FText.get());
+    FText = std::move(Own);
+    char* Data = reinterpret_cast<char*>(FText.Data());
+    size_t Used = 0;
     EachLineAsItIs(Bytes, [&](size_t Begin, size_t End) {
-        std::memmove(Data + FTextSize, Bytes.data() + Begin, End - Begin);
-        FTextSize += End - Begin;
-        EndLine();
+        std::memmove(Data + Used, Bytes.data() + Begin, End - Begin);
+        Used += End - Begin;
+        EndLineAt(Used);
     });
     // The room behind the text, as large as the line ends were, still holds the text's last bytes:
     // wiped, and given back, for short lines it is much of the memory.
-    SecureWipe(Data + FTextSize, FTextCapacity - FTextSize);
-    ReleaseMemoryPages(Data + FTextSize, FTextCapacity - FTextSize);
+    const size_t Whole = FText.Size();
+    FText.Resize(Used);
+    ReleaseMemoryPages(Data + Used, Whole - Used);
 }

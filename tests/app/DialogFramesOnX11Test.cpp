@@ -105,7 +105,7 @@ protected:
 
 TEST_F(TDialogFramesTest, PromptHasNoMaximiseAndStaysOnScreen)
 {
-    String Password = u"alt";
+    TPassword Password = u"alt";
     Driver->Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
         CheckFrameAndMinimise(Prompt);
         EndPrompt(Prompt, TAnswer::anEnter);

@@ -59,7 +59,7 @@ protected:
     bool RunDialog()
     {
         if (std::string_view(GetParam().Dialog) == "InputForm") {
-            String Password = u"alt";
+            TPassword Password = u"alt";
             const bool Confirmed = InputPassword(&Main, Password);
             EXPECT_EQ(Confirmed, Password != u"alt");
             return Confirmed;

@@ -54,7 +54,7 @@ TEST_F(TInputPasswordTest, ResultAndPasswordForEachWayOfEndingThePrompt)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        String Password = Case.Before;
+        TPassword Password = Case.Before;
         QString Shown;
         Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
             Shown = Edit1(Prompt)->text();
@@ -95,7 +95,7 @@ TEST_F(TInputPasswordTest, EnterPressesTheFocusedButton)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        String Password = u"alt";
+        TPassword Password = u"alt";
         QString Focused;
         Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
             TypeText(Edit1(Prompt), QStringLiteral("neu"));
@@ -128,7 +128,7 @@ TEST_F(TInputPasswordTest, HidingOrMinimisingAnswersNothing)
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        String Password = u"alt";
+        TPassword Password = u"alt";
         Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
             Case.Do(Prompt);
             QTest::qWait(50);
@@ -194,7 +194,7 @@ TEST_F(TInputPasswordTest, MinimisedMainWindowIsRestoredForThePrompt)
 {
     // A hand-off may ask while the window is minimised: the prompt must not wait unseen behind it.
     Main.setWindowState(Main.windowState() | Qt::WindowMinimized);
-    String Password = u"pw";
+    TPassword Password = u"pw";
     bool MinimisedDuringPrompt = true;
     Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
         MinimisedDuringPrompt = Main.isMinimized();
@@ -207,7 +207,7 @@ TEST_F(TInputPasswordTest, MinimisedMainWindowIsRestoredForThePrompt)
 
 TEST_F(TInputPasswordTest, OkOnlyForTextWithMoreThanBlanks)
 {
-    String Password;
+    TPassword Password;
     Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
         EXPECT_FALSE(Ok(Prompt)->isEnabled()) << "empty at first";
         QTest::keyClicks(Edit1(Prompt), QStringLiteral("   "));
@@ -226,7 +226,7 @@ TEST_F(TInputPasswordTest, OkOnlyForTextWithMoreThanBlanks)
 
 TEST_F(TInputPasswordTest, ABlankPrefillLeavesOkDisabled)
 {
-    String Password = u" \t\x01 ";
+    TPassword Password = u" \t\x01 ";
     Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
         EXPECT_FALSE(Ok(Prompt)->isEnabled());
         QTest::keyClick(Edit1(Prompt), Qt::Key_Escape);
@@ -237,7 +237,7 @@ TEST_F(TInputPasswordTest, ABlankPrefillLeavesOkDisabled)
 
 TEST_F(TInputPasswordTest, RevealButtonShowsTheTextOnlyWhileHeldDown)
 {
-    String Password = u"geheim";
+    TPassword Password = u"geheim";
     Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
         auto* Reveal = Prompt->findChild<QToolButton*>(QStringLiteral("Speed1"));
         for (Qt::MouseButton Button : {Qt::LeftButton, Qt::RightButton}) {
@@ -256,7 +256,7 @@ TEST_F(TInputPasswordTest, RevealButtonShowsTheTextOnlyWhileHeldDown)
 
 TEST_F(TInputPasswordTest, DesignedDialog)
 {
-    String Password;
+    TPassword Password;
     Driver.Expect(QStringLiteral("InputForm"), [&](QWidget* Prompt) {
         EXPECT_EQ(Prompt->windowTitle(), QStringLiteral("Eingabe"));
         EXPECT_EQ(Prompt->size(), QSize(306, 113));

@@ -176,3 +176,27 @@ TEST(AesTables, EntriesFollowFromTheSBox)
         EXPECT_EQ(Times14, Expected);
     }
 }
+
+// The cipher the engine uses: the same answers whichever implementation it picks, a new key replaces the
+// old one whole, and without a key it leaves the output alone.
+TEST(AesCipher, Fips197AppendixC1WithEitherImplementationAndAfterRekeying)
+{
+    for (const bool Hardware : {false, true}) {
+        if (Hardware && !AesHardwareAvailable())
+            continue;
+        SCOPED_TRACE(Hardware ? "hardware" : "table");
+        AesAllowHardware(Hardware);
+        TAesCipher Cipher;
+        TAesBlock Output = C1Cipher;
+        Cipher.Transform(C1Plain.data(), Output.data(), 1);
+        EXPECT_EQ(ToHex(Output), ToHex(C1Cipher));
+
+        Cipher.SetEncryptKey(C1Key);
+        Cipher.Transform(C1Plain.data(), Output.data(), 1);
+        EXPECT_EQ(ToHex(Output), ToHex(C1Cipher));
+        Cipher.SetDecryptKey(C1Key);
+        Cipher.Transform(Output.data(), Output.data(), 1);
+        EXPECT_EQ(ToHex(Output), ToHex(C1Plain));
+    }
+    AesAllowHardware(true);
+}

@@ -7,6 +7,10 @@
 // compiler may not drop as a store to memory that is about to be freed.
 void SecureWipe(void* Data, std::size_t Size);
 
+// Overwrites Size bytes of the stack below the caller's frame, where the functions it called left their
+// locals: keys in spilled registers, blocks of plain text.
+void WipeStackBelow(std::size_t Size);
+
 // Wipes the whole of a secret's characters and empties it.
 template <typename TChar> void WipeSecret(std::basic_string<TChar>& Secret)
 {
