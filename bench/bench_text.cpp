@@ -18,11 +18,12 @@ enum TKind { tkUtf8Lf, tkUtf8CrLf, tkAnsi, tkUtf16LE };
 
 std::string MakeText(TKind Kind)
 {
-    static const char* const Utf8Words[] = {"und",           "der",        "nicht",     "Stra\xC3\x9F" "e",
-                                            "Gr\xC3\xB6\xC3\x9F" "e", "\xC3\xBC" "ber", "f\xC3\xBCr",
-                                            "Br\xC3\xBC" "cke", "Winter", "Abend"};
-    static const char* const AnsiWords[] = {"und",   "der",    "nicht",  "Stra\xDF" "e", "Gr\xF6\xDF" "e",
-                                            "\xFC" "ber", "f\xFCr", "Br\xFC" "cke", "Winter", "Abend"};
+    // Octal escapes, which end after three digits, so that a letter may follow them.
+    static const char* const Utf8Words[] = {
+        "und",         "der",        "nicht",         "Stra\303\237e", "Gr\303\266\303\237e",
+        "\303\274ber", "f\303\274r", "Br\303\274cke", "Winter",        "Abend"};
+    static const char* const AnsiWords[] = {"und",     "der",    "nicht",     "Stra\337e", "Gr\366\337e",
+                                            "\374ber", "f\374r", "Br\374cke", "Winter",    "Abend"};
     const char* const* Words = Kind == tkAnsi ? AnsiWords : Utf8Words;
     std::string Text;
     uint32_t Seed = 7;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors, runs every test (those on Wayland
-# in a leg of their own), then builds and runs the whole suite but the Wayland leg again with
-# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer, and last runs each fuzz target for a
-# bounded time.
+# Installs what is missing, checks every C++ source against .clang-format, builds everything with
+# warnings as errors, runs every test (those on Wayland in a leg of their own), then builds and runs the
+# whole suite but the Wayland leg again with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer, and last runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,6 +13,9 @@ Leg()
     LegStart=$SECONDS
 }
 LegStart=$SECONDS
+
+scripts/check-format.sh
+Leg "format check"
 
 # The ordinary tree, with the C++ library's own checks (_GLIBCXX_ASSERTIONS: on wherever tests are built).
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELBRAXO_WERROR=ON

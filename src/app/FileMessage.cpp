@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>

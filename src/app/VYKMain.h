@@ -183,9 +183,9 @@ private:
     String OpenFileName1;
     String OpenFileName2;
     bool CanOpen = false;
-    TPassword FPreviousPassword;       // the prefill of the last prompt, back in place after a wrong password
-    bool FPreviousProven = false;      // and whether it was proven
-    TRunStop* FRun = nullptr;              // the batch or decryption under way
+    TPassword FPreviousPassword;             // the prefill of the last prompt, back in place after a wrong password
+    bool FPreviousProven = false;            // and whether it was proven
+    TRunStop* FRun = nullptr;                // the batch or decryption under way
     TEncryptionBatch* FEncryption = nullptr; // the batch under way: its claims, its key
     std::unique_ptr<TFormat2Keys> FReadKeys2;
     bool FCloseRequested = false;
@@ -227,7 +227,7 @@ private:
     {
         bool Held = false;
         TNote Note;
-        TSecretBytes Text; // UTF-16
+        TSecretBytes Text;  // UTF-16
         TPassword Password; // the password typed before the lock, for a note that had no container yet
     } FLocked;
     TClipboardGuard* FClipboard = nullptr;

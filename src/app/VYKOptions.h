@@ -9,8 +9,8 @@ class TOptionsForm;
 
 class TFormManager;
 
-// The options dialog: one page with the DeleteAfterEncrypt and UseSecondFormat check boxes; Ok takes it over, Abbruch and the
-// close box leave the option as it was.
+// The options dialog: one page with the DeleteAfterEncrypt and UseSecondFormat check boxes; Ok takes it over, Abbruch
+// and the close box leave the option as it was.
 class TOptionsForm : public QDialog
 {
     Q_OBJECT

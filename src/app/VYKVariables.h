@@ -20,8 +20,8 @@ extern TPassword CurrentPassword; // memory only: never logged, written or shown
 // that could check it. Only then may an encryption take it as offered without asking for it again.
 extern bool CurrentPasswordProven;
 extern bool DeleteAfterEncrypt;
-extern bool UseSecondFormat; // new containers in the second format, which older versions cannot open
-extern bool RefuseOriginalFormat; // open no container of the original format, which detects no change
+extern bool UseSecondFormat;          // new containers in the second format, which older versions cannot open
+extern bool RefuseOriginalFormat;     // open no container of the original format, which detects no change
 extern int32_t LockAfterSeconds;      // the window locks after this long without input; 0: never
 extern int32_t ClipboardClearSeconds; // text of ours leaves the clipboard after this long; 0: it stays
 

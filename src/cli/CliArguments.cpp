@@ -134,15 +134,18 @@ struct TCommandSpec
 };
 
 const TCommandSpec Commands[] = {
-    {ccEncrypt, "encrypt", "write each FILE's container beside it, its extension\n"
-                           "replaced by .vyk",
+    {ccEncrypt, "encrypt",
+     "write each FILE's container beside it, its extension\n"
+     "replaced by .vyk",
      EncryptOptions},
-    {ccDecrypt, "decrypt", "print the text of the container FILE on standard output as\n"
-                           "UTF-8; nothing is written to disk",
+    {ccDecrypt, "decrypt",
+     "print the text of the container FILE on standard output as\n"
+     "UTF-8; nothing is written to disk",
      DecryptOptions},
-    {ccUpgrade, "upgrade", "turn each container FILE of the original format into one\n"
-                           "of format 2 in place; nothing is written until the new\n"
-                           "container is complete",
+    {ccUpgrade, "upgrade",
+     "turn each container FILE of the original format into one\n"
+     "of format 2 in place; nothing is written until the new\n"
+     "container is complete",
      UpgradeOptions},
 };
 

@@ -62,8 +62,8 @@ TStreamOutcome ScanText(TPlainReader& Reader, const TProgressProc& Progress, int
     return Outcome;
 }
 
-TStreamOutcome WriteText(TPlainReader& Reader, std::ostream& Out, const TTextDecoding& Encoding, const TProgressProc& Progress,
-                         bool& Wrote)
+TStreamOutcome WriteText(TPlainReader& Reader, std::ostream& Out, const TTextDecoding& Encoding,
+                         const TProgressProc& Progress, bool& Wrote)
 {
     Reader.Rewind();
     Reader.SetProgress(Progress);

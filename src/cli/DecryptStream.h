@@ -25,5 +25,5 @@ TStreamOutcome StreamPlainBytes(TPlainReader& Reader, std::ostream& Out, const T
 // above 0, is how many bytes from the start are known to be intact: only they decide the encoding, so
 // that a damaged end cannot turn UTF-8 text into Windows-1252.
 TStreamOutcome ScanText(TPlainReader& Reader, const TProgressProc& Progress, int64_t Trusted, TTextDecoding& Encoding);
-TStreamOutcome WriteText(TPlainReader& Reader, std::ostream& Out, const TTextDecoding& Encoding, const TProgressProc& Progress,
-                         bool& Wrote);
+TStreamOutcome WriteText(TPlainReader& Reader, std::ostream& Out, const TTextDecoding& Encoding,
+                         const TProgressProc& Progress, bool& Wrote);

@@ -35,7 +35,7 @@ std::string ReadFailure(TLineReadResult Read, bool FromStandardInput, bool FromF
     case lrNoTerminal:
         return "no terminal to ask for the password (use --password-stdin)";
     case lrEndOfInput:
-        return FromFile ? "no password in the password file"
+        return FromFile            ? "no password in the password file"
                : FromStandardInput ? "no password on standard input"
                                    : "no password entered";
     case lrTooLong:
@@ -43,7 +43,7 @@ std::string ReadFailure(TLineReadResult Read, bool FromStandardInput, bool FromF
     case lrFailed:
         break;
     }
-    return FromFile ? "cannot read the password file"
+    return FromFile            ? "cannot read the password file"
            : FromStandardInput ? "cannot read the password from standard input"
                                : "cannot read the password";
 }
@@ -89,8 +89,7 @@ TPasswordOutcome ObtainPassword(TPasswordSource& Source, TPasswordUse Use)
 
     if (ForEncryption && !FromStandardInput) {
         TWiped<std::string> Second;
-        Read =
-            ReadPassword(Source, Typed, New ? "Repeat new password: " : "Repeat password: ", Second.Value());
+        Read = ReadPassword(Source, Typed, New ? "Repeat new password: " : "Repeat password: ", Second.Value());
         if (Read == lrInterrupted)
             return Interrupted();
         if (Read != lrOk)

@@ -44,9 +44,9 @@ int Run(const TCliArguments& Arguments)
         return CliExitFailure;
     // An upgrade only reads with this password: what it writes is proven first, or under a new password.
     const TPasswordUse Use = !Encrypting ? puRead : Arguments.Format == 2 ? puWriteFormat2 : puWriteFormat1;
-    TPasswordSource Source(Arguments.PasswordFromStdin,
-                           Arguments.PasswordFile.empty() ? std::nullopt
-                                                          : std::optional<std::filesystem::path>(Arguments.PasswordFile));
+    TPasswordSource Source(
+        Arguments.PasswordFromStdin,
+        Arguments.PasswordFile.empty() ? std::nullopt : std::optional<std::filesystem::path>(Arguments.PasswordFile));
     TPasswordOutcome Password = ObtainPassword(Source, Use);
     if (Password.Status == psInterrupted)
         return InterruptedExitStatus();

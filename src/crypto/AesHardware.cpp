@@ -106,8 +106,8 @@ __attribute__((target("aes,sse2"))) inline void TransformBlocks(const uint8_t* I
         __m128i State[Lanes];
 #pragma GCC unroll 8
         for (size_t L = 0; L < Lanes; ++L)
-            State[L] =
-                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Input + AesBlockSize * (Index + L))), Round[0]);
+            State[L] = _mm_xor_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Input + AesBlockSize * (Index + L))), Round[0]);
 #pragma GCC unroll 9
         for (int R = 1; R < 10; ++R) {
 #pragma GCC unroll 8
@@ -116,10 +116,12 @@ __attribute__((target("aes,sse2"))) inline void TransformBlocks(const uint8_t* I
         }
 #pragma GCC unroll 8
         for (size_t L = 0; L < Lanes; ++L)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Output + AesBlockSize * (Index + L)), Last<Encrypt>(State[L], Round[10]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(Output + AesBlockSize * (Index + L)),
+                             Last<Encrypt>(State[L], Round[10]));
     }
     for (; Index < Count; ++Index) {
-        __m128i State = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Input + AesBlockSize * Index)), Round[0]);
+        __m128i State =
+            _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Input + AesBlockSize * Index)), Round[0]);
         for (int R = 1; R < 10; ++R)
             State = Middle<Encrypt>(State, Round[R]);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(Output + AesBlockSize * Index), Last<Encrypt>(State, Round[10]));

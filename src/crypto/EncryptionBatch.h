@@ -124,8 +124,7 @@ public:
     const TBatchEntry& Entry(std::size_t Index) const { return FEntries.at(Index); }
 
 private:
-    static TBatchEntry Judged(const String& SourcePath, int64_t Result, TFileReport Report,
-                              const TEntryQuestions& Ask);
+    static TBatchEntry Judged(const String& SourcePath, int64_t Result, TFileReport Report, const TEntryQuestions& Ask);
 
     std::unique_ptr<TFormat2Keys> FKeys2;
     TWriteKey FKey;

@@ -81,9 +81,9 @@ const uint8_t* TFormat2Keys::Derive(const TFormat2Salt& Salt, const TFormat2Para
     ++FDerivations;
     int Result = -1;
     const auto Stretch = [&] {
-        Result =
-            crypto_pwhash(Entry.Key.Value().data(), Entry.Key.Value().size(), FPassword.data(), FPassword.size(), Salt.data(),
-                          Params.OpsLimit, static_cast<std::size_t>(Params.MemLimit), crypto_pwhash_ALG_ARGON2ID13);
+        Result = crypto_pwhash(Entry.Key.Value().data(), Entry.Key.Value().size(), FPassword.data(), FPassword.size(),
+                               Salt.data(), Params.OpsLimit, static_cast<std::size_t>(Params.MemLimit),
+                               crypto_pwhash_ALG_ARGON2ID13);
         // Argon2 leaves its first block, made from the password, on this thread's stack.
         WipeStackBelow(StretchStackBytes);
     };
@@ -129,8 +129,8 @@ const uint8_t* TFormat2Keys::ForReading(const TFormat2Salt& Salt, const TFormat2
 TFormat2FileKeys::TFormat2FileKeys(const uint8_t* PasswordKey, const uint8_t* FileRandom)
 {
     TWiped<TFormat2Key> FileKey{};
-    crypto_generichash(FileKey.Value().data(), FileKey.Value().size(), FileRandom, Format2::FileRandomSize,
-                       PasswordKey, Format2::KeySize);
+    crypto_generichash(FileKey.Value().data(), FileKey.Value().size(), FileRandom, Format2::FileRandomSize, PasswordKey,
+                       Format2::KeySize);
     crypto_kdf_derive_from_key(Stream.data(), Stream.size(), StreamSubkey, KdfContext, FileKey.Value().data());
     crypto_kdf_derive_from_key(Check.data(), Check.size(), CheckSubkey, KdfContext, FileKey.Value().data());
 }

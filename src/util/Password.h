@@ -14,8 +14,7 @@ public:
     TPassword();
     // From any UTF-16 text: a String, a view, a literal.
     template <typename TText>
-        requires std::is_convertible_v<const TText&, std::u16string_view>
-    TPassword(const TText& Text) : TPassword()
+    requires std::is_convertible_v<const TText&, std::u16string_view> TPassword(const TText& Text) : TPassword()
     {
         Assign(Text);
     }

@@ -29,8 +29,8 @@ void Free(std::unique_ptr<uint8_t[]>& Data, std::size_t Wiped, std::size_t Size,
 TSecretBytes::TSecretBytes(std::size_t Size) : FData(Allocate(Size)), FSize(Size), FCapacity(Size) {}
 
 TSecretBytes::TSecretBytes(TSecretBytes&& Other) noexcept
-    : FData(std::move(Other.FData)), FSize(std::exchange(Other.FSize, 0)),
-      FCapacity(std::exchange(Other.FCapacity, 0)), FWiped(std::exchange(Other.FWiped, 0))
+    : FData(std::move(Other.FData)), FSize(std::exchange(Other.FSize, 0)), FCapacity(std::exchange(Other.FCapacity, 0)),
+      FWiped(std::exchange(Other.FWiped, 0))
 {
 }
 

@@ -7,9 +7,9 @@
 
 #include "platform/memory/MemoryPages.h"
 #include "platform/memory/SecureWipe.h"
+#include "util/LineEnds.h"
 #include "util/Stream.h"
 #include "util/StringList.h"
-#include "util/LineEnds.h"
 #include "util/TextDecoder.h"
 
 namespace {

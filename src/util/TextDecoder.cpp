@@ -81,8 +81,9 @@ void TTextDecoder::AddBytes(std::string_view Bytes)
     };
     std::size_t Rest = 0;
     if (FForm == dfLines && FDecoding.WellFormed) {
-        Rest = ForEachLine(Bytes, FAfterCr,
-                           [&](std::size_t Begin, std::size_t End) { Segment(Bytes.substr(Begin, End - Begin), true); });
+        Rest = ForEachLine(Bytes, FAfterCr, [&](std::size_t Begin, std::size_t End) {
+            Segment(Bytes.substr(Begin, End - Begin), true);
+        });
     } else {
         if (FAfterCr && Bytes.front() == '\n')
             Rest = 1;
@@ -226,8 +227,9 @@ void TTextDecoder::Drain()
     std::size_t Rest = 0;
     if (FForm == dfLines) {
         bool AfterCr = false;
-        Rest = ForEachLine(Text, AfterCr,
-                           [&](std::size_t Begin, std::size_t End) { FSink.Put(Text.substr(Begin, End - Begin), true); });
+        Rest = ForEachLine(Text, AfterCr, [&](std::size_t Begin, std::size_t End) {
+            FSink.Put(Text.substr(Begin, End - Begin), true);
+        });
     }
     if (Rest < Text.size())
         FSink.Put(Text.substr(Rest), false);

@@ -60,10 +60,10 @@ TTextShape ShapeOf(std::string_view Bytes)
 
 TTextEncoder::TTextEncoder(const TTextShape& Shape) : FShape(Shape)
 {
-    const std::string_view Mark = FShape.Encoding == teUtf16LE                       ? Utf16LEMark
-                                  : FShape.Encoding == teUtf16BE                     ? Utf16BEMark
+    const std::string_view Mark = FShape.Encoding == teUtf16LE                        ? Utf16LEMark
+                                  : FShape.Encoding == teUtf16BE                      ? Utf16BEMark
                                   : FShape.Encoding == teUtf8 && FShape.ByteOrderMark ? Utf8Mark
-                                                                                     : std::string_view();
+                                                                                      : std::string_view();
     Put(Mark.data(), Mark.size());
 }
 

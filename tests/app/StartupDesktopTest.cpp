@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -119,7 +119,9 @@ TEST_F(TMainFormRunTest, AnEmptyTextIsEncryptedOnlyInTheSecondFormat)
         QStringList Details;
         QString Status;
     } Cases[] = {
-        {false, {EncryptionFailed}, {QStringLiteral("leer.txt\nDie Datei ist leer; es gibt nichts zu verschlüsseln.")},
+        {false,
+         {EncryptionFailed},
+         {QStringLiteral("leer.txt\nDie Datei ist leer; es gibt nichts zu verschlüsseln.")},
          QStringLiteral("0 Dateien verschlüsselt, 1 fehlgeschlagen.")},
         {true, {}, {}, QStringLiteral("1 Datei verschlüsselt, 0 fehlgeschlagen.")},
     };

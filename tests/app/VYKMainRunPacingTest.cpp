@@ -65,8 +65,8 @@ TEST_F(TMainFormRunTest, EscapeThatClosesTheOptionsDoesNotStopTheBatch)
     Dir.WriteFile("c.txt", "drei");
     WhileFirstFileRuns([this] { Click("SpeedButton3"); });
     Driver->Expect(QStringLiteral("OpenDialog1"),
-                   ChooseFiles(ToQString(Dir.Path()), {QStringLiteral("a.txt"), QStringLiteral("b.txt"),
-                                                       QStringLiteral("c.txt")}));
+                   ChooseFiles(ToQString(Dir.Path()),
+                               {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
     ExpectPasswordFor(QStringLiteral("pw"));
     Driver->Expect(QStringLiteral("OptionsForm"), [this](QWidget* Window) {
         Keys.SetEscapeDown(true);

@@ -77,7 +77,7 @@ TEST(CliArguments, FormatChoosesTheContainerToWriteAndUpgradeTakesContainers)
     const struct
     {
         std::vector<std::string> Args;
-        int Format; // as parsed (0 for decrypt: either)
+        int Format;          // as parsed (0 for decrypt: either)
         TCliCommand Command; // ccNone: refused
     } Cases[] = {
         {{"encrypt", "a.txt"}, 1, ccEncrypt},
@@ -218,10 +218,10 @@ TEST(CliArguments, HelpListsEveryCommandOptionAndExitStatus)
           "       kelbraxo-cli decrypt [--raw] [--ignore-fill-check] [--password-stdin] [--format N] "
           "[--allow-replaced-characters] [--password-file FILE] FILE\n",
           "       kelbraxo-cli upgrade [--password-stdin] [--new-password] [--unverified] "
-          "[--allow-replaced-characters] [--password-file FILE] FILE...\n", "       kelbraxo-cli --help | --version\n",
-          "older versions cannot open it", "--raw ", "--delete ", "--password-stdin ", "--version ",
-          "gives back the original", "--ignore-fill-check ", "the exit status stays 1", "2 for a wrong command line",
-          "130 for Ctrl-C"})
+          "[--allow-replaced-characters] [--password-file FILE] FILE...\n",
+          "       kelbraxo-cli --help | --version\n", "older versions cannot open it", "--raw ", "--delete ",
+          "--password-stdin ", "--version ", "gives back the original", "--ignore-fill-check ",
+          "the exit status stays 1", "2 for a wrong command line", "130 for Ctrl-C"})
         EXPECT_NE(Help.find(Expected), std::string::npos) << Expected << "\n" << Help;
     EXPECT_EQ(Help.find("SURPLUS"), std::string::npos) << Help;
 }

@@ -308,8 +308,8 @@ TEST_F(CliEndToEnd, RefusesAPasswordTheKeyCannotHoldForEncryptionOnly)
     EXPECT_EQ(Default.ExitStatus, 1);
     EXPECT_EQ(Default.Out, "");
     EXPECT_NE(Default.Err.find("--allow-replaced-characters"), std::string::npos) << Default.Err;
-    TCliRun Opened = Run({"decrypt", "--password-stdin", "--allow-replaced-characters", (Dir / "polish.vyk").string()},
-                         Outside);
+    TCliRun Opened =
+        Run({"decrypt", "--password-stdin", "--allow-replaced-characters", (Dir / "polish.vyk").string()}, Outside);
     EXPECT_EQ(Opened.ExitStatus, 0) << Opened.Err;
     EXPECT_EQ(Opened.Out, "Dzie\xC5\x84 dobry\n");
     EXPECT_NE(Opened.Err.find("were used as '?'"), std::string::npos) << Opened.Err;

@@ -495,9 +495,9 @@ TEST_F(CliSafety, AFullDiskKeepsTheEarlierContainerOfANoteFromStandardInput)
     const fs::path Plain = Dir.WriteFile("note.txt", std::string(30000, 'n'));
     ASSERT_EQ(Run({"encrypt", "--password-stdin", "--delete", Plain.string()}).ExitStatus, 0);
     const std::string Earlier = ReadFileBytes(Dir / "note.vyk");
-    const TCliRun Result = Run({"encrypt", "--password-file", Passwords.string(), "--output",
-                                (Dir / "note.vyk").string(), "-"},
-                               std::string(40000, 'm'));
+    const TCliRun Result =
+        Run({"encrypt", "--password-file", Passwords.string(), "--output", (Dir / "note.vyk").string(), "-"},
+            std::string(40000, 'm'));
     EXPECT_EQ(Result.ExitStatus, 1);
     EXPECT_NE(Result.Err.find("disk full"), std::string::npos) << Result.Err;
     EXPECT_EQ(ReadFileBytes(Dir / "note.vyk"), Earlier);

@@ -339,7 +339,7 @@ TEST(ContainerSafety, ALinkAtTheContainerNameLeadsOnlyToAContainer)
         std::function<void(const TTempDir&)> Make; // makes n.vyk
         TFileKind Kind;                            // fkRegular with Followed: the link leads to a container
         bool Followed = false;
-        const char* Replaced = "";                  // followed: the file that takes the new container
+        const char* Replaced = ""; // followed: the file that takes the new container
     };
     const TCase Cases[] = {
         {"to a container beside it",

@@ -183,8 +183,8 @@ TEST(ContainerStreams, EncryptionAndDecryptionShareOneSizeLimit)
         int64_t PlainSize;
         bool Accepted;
     } Cases[] = {
-        {Two31 - 32, true},  {Two31 - 17, true},  {Two31 - 16, true},  {Two31 - 15, false},
-        {Two31 - 1, false},  {Two31, false},      {Two31 + 1, false},  {(int64_t{1} << 32) + 5, false},
+        {Two31 - 32, true}, {Two31 - 17, true}, {Two31 - 16, true}, {Two31 - 15, false},
+        {Two31 - 1, false}, {Two31, false},     {Two31 + 1, false}, {(int64_t{1} << 32) + 5, false},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.PlainSize);

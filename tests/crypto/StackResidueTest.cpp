@@ -16,8 +16,8 @@
 #include "TempDir.h"
 #include "crypto/Aes.h"
 #include "crypto/Container.h"
-#include "crypto/PlainReader.h"
 #include "crypto/Format2Keys.h"
+#include "crypto/PlainReader.h"
 #include "platform/files/MemoryStream.h"
 #include "util/SecretBytes.h"
 #include "util/StringList.h"
@@ -91,7 +91,7 @@ __attribute__((noinline)) std::string FindBelow(const std::vector<TNeedle>& Need
 
 // Runs Entry and scans from a sibling frame, so that the scan sees the area Entry's callees used.
 __attribute__((noinline)) std::string ResidueAfter(const std::function<void()>& Entry,
-                                                  const std::vector<TNeedle>& Needles)
+                                                   const std::vector<TNeedle>& Needles)
 {
     RunInFrame(Entry);
     return FindBelow(Needles);
@@ -180,7 +180,10 @@ protected:
         ASSERT_EQ(EncryptFileToContainer(S(Dir / "text.txt"), S(Dir / "text.vyk"), Password, nullptr),
                   static_cast<int64_t>(PlainText.size()));
     }
-    void TearDown() override { AesAllowHardware(true); }
+    void TearDown() override
+    {
+        AesAllowHardware(true);
+    }
 
     TTempDir Dir;
 };

@@ -64,7 +64,8 @@ private:
 class TZeroStream : public TStream
 {
 public:
-    TZeroStream(int64_t Size, std::string Start, int64_t Yields) : FSize(Size), FStart(std::move(Start)), FYields(Yields)
+    TZeroStream(int64_t Size, std::string Start, int64_t Yields)
+        : FSize(Size), FStart(std::move(Start)), FYields(Yields)
     {
     }
     int64_t Read(void* Buffer, int64_t Count) override

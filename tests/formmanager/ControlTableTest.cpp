@@ -570,7 +570,8 @@ TEST_F(ControlTable, HandlersThatFreeTheFormOrItemsWhileStringsApply)
     };
     const TCase Cases[] = {
         {"a later item deleted", [](QListWidget* List) { delete List->item(2); }, {Q(u"en:Line 0"), Q(u"en:Line 1")}},
-        {"a later item taken out", [](QListWidget* List) { delete List->takeItem(1); },
+        {"a later item taken out",
+         [](QListWidget* List) { delete List->takeItem(1); },
          {Q(u"en:Line 0"), Q(u"en:Line 2")}},
         {"the list cleared", [](QListWidget* List) { List->clear(); }, {}},
     };

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>

@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 TEST_F(TPeerFixture, AnswersTitleAndShow)
 {
     Serve();

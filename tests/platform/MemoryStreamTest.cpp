@@ -4,8 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <sys/resource.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "FreedBlocks.h"

@@ -20,8 +20,8 @@ TTempDir::~TTempDir()
     // Tests may leave read-only folders behind; make them writable so that removal succeeds.
     for (auto It = std::filesystem::recursive_directory_iterator(FPath, Ignored);
          It != std::filesystem::recursive_directory_iterator(); It.increment(Ignored))
-        std::filesystem::permissions(It->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, Ignored);
+        std::filesystem::permissions(It->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     Ignored);
     std::filesystem::remove_all(FPath, Ignored);
 }
 

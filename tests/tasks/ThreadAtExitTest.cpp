@@ -33,7 +33,8 @@ TEST(ThreadAtExit, WorkersLeftAtTheApplicationsEndAreEndedAndFreed)
              });
              ASSERT_TRUE(ProcessUntil([&] { return !Comp.Running(); }));
          }},
-        {"still running, waiting for its next tick", [](TThreadComp& Comp, const TNotifyEvent& Event) { Comp.Start(Event); }},
+        {"still running, waiting for its next tick",
+         [](TThreadComp& Comp, const TNotifyEvent& Event) { Comp.Start(Event); }},
         {"waiting for the main thread to run its call",
          [](TThreadComp& Comp, const TNotifyEvent& Event) {
              Comp.Start(Event);

@@ -185,8 +185,8 @@ std::vector<TTextCase> Texts()
         {"ASCII cut inside its last character is Windows-1252", "abc\xE2\x82", "abc\xC3\xA2\xE2\x80\x9A\n", teAnsi},
         {"only a cut character", "\xE2\x82", "\xC3\xA2\xE2\x80\x9A\n", teAnsi},
         {"cut character before a line end", "\xC3\xBC\xE2\x82\nx", "\xC3\x83\xC2\xBC\xC3\xA2\xE2\x80\x9A\nx\n", teAnsi},
-        {"damaged end: the intact ASCII, cut at the damage, reads as UTF-8",
-         "abc\xE2\x82\xAC\x80\xFFz", "abc\xE2\x82\xAC" + Bad + Bad + "z\n", teUtf8, 5},
+        {"damaged end: the intact ASCII, cut at the damage, reads as UTF-8", "abc\xE2\x82\xAC\x80\xFFz",
+         "abc\xE2\x82\xAC" + Bad + Bad + "z\n", teUtf8, 5},
         {"damaged end: UTF-8 before it, garbage after it",
          "Gr\xC3\xBC\xC3\x9F"
          "e\n\x9F\xFF",
@@ -194,7 +194,8 @@ std::vector<TTextCase> Texts()
          "e\n" +
              Bad + Bad + "\n",
          teUtf8, 8},
-        {"damaged end: Windows-1252 before it stays so", "caf\xE9 ok\xC3\xA9", "caf\xC3\xA9 ok\xC3\x83\xC2\xA9\n", teAnsi, 6},
+        {"damaged end: Windows-1252 before it stays so", "caf\xE9 ok\xC3\xA9", "caf\xC3\xA9 ok\xC3\x83\xC2\xA9\n",
+         teAnsi, 6},
         {"damaged end that is whole UTF-8 after all", "\xC3\xBC\xC3\xBC\r\n", "\xC3\xBC\xC3\xBC\n", teUtf8, 3},
         {"UTF-8 mark only", "\xEF\xBB\xBF", "", teUtf8},
         {"UTF-8 mark, half of it", "\xEF\xBB", "\xC3\xAF\xC2\xBB\n", teAnsi},
@@ -208,7 +209,12 @@ std::vector<TTextCase> Texts()
          "\xEF\xBB\xBF"
          "a\xE2\x82\nb\xFF\xC0\xAF\r\xED\xA0\x80z\xF4\x90\x80\x80\xE2\x82",
          "a" + Bad + Bad + "\nb" + Times(3, Bad) + "\n" + Times(3, Bad) + "z" + Times(6, Bad) + "\n", teUtf8},
-        {"UTF-8 mark twice: the second is text", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a\n", teUtf8},
+        {"UTF-8 mark twice: the second is text",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a",
+         "\xEF\xBB\xBF"
+         "a\n",
+         teUtf8},
         {"UTF-8 mark and a damaged end", "\xEF\xBB\xBF\xC3\xBC\n\xC3", "\xC3\xBC\n" + Bad + "\n", teUtf8, 5},
         {"overlong and surrogate forms are not UTF-8", "a\xC0\xAF\xED\xA0\x80\xE0\x80\x80z",
          "a\xC3\x80\xC2\xAF\xC3\xAD\xC2\xA0\xE2\x82\xAC\xC3\xA0\xE2\x82\xAC\xE2\x82\xACz\n", teAnsi},
@@ -231,7 +237,10 @@ std::vector<TTextCase> Texts()
          "Gr\xC3\xBC\xC3\x9F"
          "e\n\xF0\x9F\x98\x80\n",
          teUtf16BE},
-        {"UTF-16 BE odd byte only", "\xFE\xFF" "x", "", teUtf16BE},
+        {"UTF-16 BE odd byte only",
+         "\xFE\xFF"
+         "x",
+         "", teUtf16BE},
     };
 }
 
@@ -278,7 +287,11 @@ TEST(TextDecoder, TellsWhatMayPassAsItIs)
         size_t Trusted;
         TTextDecoding Expected;
     } Cases[] = {
-        {"well-formed UTF-8", "Gr\xC3\xBC\xC3\x9F" "e", 0, {teUtf8, 0, true}},
+        {"well-formed UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e",
+         0,
+         {teUtf8, 0, true}},
         {"well-formed UTF-8 with a mark", "\xEF\xBB\xBFGr\xC3\xBC", 0, {teUtf8, 3, true}},
         {"a bad byte after the mark", "\xEF\xBB\xBF\xFF", 0, {teUtf8, 3, false}},
         {"cut", "\xC3\xBC\xC3", 0, {teUtf8, 0, false}},

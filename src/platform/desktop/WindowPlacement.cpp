@@ -92,12 +92,12 @@ QRect FitFrame(TSpan Frame, const QMargins& Margins, QSize MinimumSize)
     }
     const QRect Area = Screen->availableGeometry();
     // The window never goes below its minimum size, even where that exceeds the screen.
-    const int64_t Width = std::clamp<int64_t>(
-        Frame.Width - Margins.left() - Margins.right(), MinimumSize.width(),
-        std::max({Area.width() - Margins.left() - Margins.right(), MinimumSize.width(), 1}));
-    const int64_t Height = std::clamp<int64_t>(
-        Frame.Height - Margins.top() - Margins.bottom(), MinimumSize.height(),
-        std::max({Area.height() - Margins.top() - Margins.bottom(), MinimumSize.height(), 1}));
+    const int64_t Width =
+        std::clamp<int64_t>(Frame.Width - Margins.left() - Margins.right(), MinimumSize.width(),
+                            std::max({Area.width() - Margins.left() - Margins.right(), MinimumSize.width(), 1}));
+    const int64_t Height =
+        std::clamp<int64_t>(Frame.Height - Margins.top() - Margins.bottom(), MinimumSize.height(),
+                            std::max({Area.height() - Margins.top() - Margins.bottom(), MinimumSize.height(), 1}));
     const int64_t FrameWidth = Width + Margins.left() + Margins.right();
     const int64_t FrameHeight = Height + Margins.top() + Margins.bottom();
     // Where the window cannot fit (a minimum size above the screen's), its top-left corner stays inside.

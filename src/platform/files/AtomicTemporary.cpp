@@ -51,8 +51,7 @@ void RemoveIfStale(int FolderHandle, const char* Name)
     const std::optional<pid_t> Owner = TemporaryOwner(Name);
     if (!Owner || *Owner == ::getpid() || !ProcessIsGone(*Owner))
         return;
-    const TFileDescriptor File(
-        ::openat(FolderHandle, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const TFileDescriptor File(::openat(FolderHandle, Name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!File.Valid())
         return;
     struct stat Opened
@@ -102,8 +101,8 @@ std::optional<pid_t> TemporaryOwner(const std::string& Name)
         return std::nullopt;
     const std::size_t Digits = At + sizeof Marker - 1;
     const std::size_t Dash = Name.find('-', Digits);
-    if (Dash == std::string::npos || Dash >= EndingAt || Dash - Digits > 9 || !AllOf(Name, Digits, Dash, "0123456789") ||
-        !AllOf(Name, Dash + 1, EndingAt, "0123456789abcdef"))
+    if (Dash == std::string::npos || Dash >= EndingAt || Dash - Digits > 9 ||
+        !AllOf(Name, Digits, Dash, "0123456789") || !AllOf(Name, Dash + 1, EndingAt, "0123456789abcdef"))
         return std::nullopt;
     return static_cast<pid_t>(std::stol(Name.substr(Digits, Dash - Digits)));
 }

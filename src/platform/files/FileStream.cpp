@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 namespace {
 
 [[noreturn]] void RaiseOpenError(const std::filesystem::path& Path, int ErrorCode)
@@ -68,10 +67,7 @@ TFileStream::TFileStream(const std::filesystem::path& Path, TFileOpenMode Mode, 
     FBuffer = TSecretBytes(BufferSize);
 }
 
-TFileStream::TFileStream(int Handle, bool Writable)
-    : FHandle(Handle), FWritable(Writable), FBuffer(BufferSize)
-{
-}
+TFileStream::TFileStream(int Handle, bool Writable) : FHandle(Handle), FWritable(Writable), FBuffer(BufferSize) {}
 
 std::unique_ptr<TFileStream> TFileStream::CreateUnnamed(const std::filesystem::path& Folder, unsigned CreateMode)
 {

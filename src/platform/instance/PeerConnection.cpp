@@ -20,8 +20,7 @@ constexpr int RequestTimeoutMs = 5000;
 TPeerConnection::TPeerConnection(TFileDescriptor Socket, std::shared_ptr<const TInstancePeerHandlers> Handlers,
                                  QObject* Parent)
     : QObject(Parent), FSocket(std::move(Socket)),
-      FReadable(std::make_unique<QSocketNotifier>(FSocket.Get(), QSocketNotifier::Read)),
-      FHandlers(std::move(Handlers))
+      FReadable(std::make_unique<QSocketNotifier>(FSocket.Get(), QSocketNotifier::Read)), FHandlers(std::move(Handlers))
 {
     connect(FReadable.get(), &QSocketNotifier::activated, this, [this] { ReadRequest(); });
     FTimer.setSingleShot(true);
@@ -40,7 +39,8 @@ void TPeerConnection::ReadRequest()
             Limit += std::min<std::size_t>(PeerWire::DecodeLength(FRequest.data()), MaxPeerMessage) + 1;
         const std::size_t At = FRequest.size();
         FRequest.resize(Limit);
-        const ssize_t Got = RetryOnInterrupt([&] { return ::recv(FSocket.Get(), FRequest.data() + At, Limit - At, 0); });
+        const ssize_t Got =
+            RetryOnInterrupt([&] { return ::recv(FSocket.Get(), FRequest.data() + At, Limit - At, 0); });
         FRequest.resize(At + static_cast<std::size_t>(Got > 0 ? Got : 0));
         if (Got == 0)
             return Finish(); // the peer went away without a whole request

@@ -46,8 +46,8 @@ private:
     std::unique_ptr<QSocketNotifier> FReadable;
     std::unique_ptr<QSocketNotifier> FWritable;
     std::shared_ptr<const TInstancePeerHandlers> FHandlers;
-    std::string FRequest;   // what came so far: at most one frame and one byte beyond it
-    std::string FUnsent;    // the rest of the answer that the socket could not take yet
+    std::string FRequest; // what came so far: at most one frame and one byte beyond it
+    std::string FUnsent;  // the rest of the answer that the socket could not take yet
     QTimer FTimer;
     bool FBusy = false;
     bool FAnswered = false;
