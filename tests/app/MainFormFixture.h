@@ -22,6 +22,7 @@
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "platform/desktop/QtString.h"
 #include "util/StringList.h"
 
 // The main window shown over a temporary folder and registry, with a driver for its dialogs.
@@ -33,7 +34,7 @@ inline const QString DecryptionFailed = QStringLiteral("File decryption failed!"
 
 inline String ToString(const fs::path& Path)
 {
-    return QString::fromStdString(Path.string()).toStdU16String();
+    return FromQString(QString::fromStdString(Path.string()));
 }
 
 inline QString ToQString(const fs::path& Path)
@@ -136,7 +137,7 @@ protected:
     }
     void ExpectPasswordFor(const QString& Password, bool Confirmed = true)
     {
-        const bool New = !CurrentPasswordProven || Password.toStdU16String() != CurrentPassword;
+        const bool New = !CurrentPasswordProven || FromQString(Password) != CurrentPassword;
         Driver->Expect(QStringLiteral("InputForm"), TypePassword(Password));
         if (New && Confirmed) {
             Driver->Expect(QStringLiteral("InputForm"), TypePassword(Password));
@@ -152,7 +153,7 @@ protected:
     {
         TStringList Lines;
         EXPECT_GT(DecryptContainerToLines(ToString(Dir / Name), Password, Lines, {}), 0);
-        return QString::fromStdU16String(Lines.Text());
+        return ToQString(Lines.Text());
     }
 };
 

@@ -21,6 +21,7 @@
 #include "app/MemoFill.h"
 #include "app/PaintedIcons.h"
 #include "app/VYKInput.h"
+#include "platform/desktop/QtString.h"
 
 // What the main window shows and how it is worked with the keyboard: its captions, the find bar, Enter
 // on its buttons, the names it gives to screen readers. Offscreen and again under a window manager.
@@ -176,7 +177,7 @@ protected:
         TMainFormTest::SetUp();
         TStringList Lines;
         for (const char* Line : {"eins zwei", "drei ZWEI vier", "", "zwei am Ende"})
-            Lines.Add(QString::fromUtf8(Line).toStdU16String());
+            Lines.Add(FromQString(QString::fromUtf8(Line)));
         FillMemo(Control<QPlainTextEdit>("Memo2"), std::move(Lines));
         Click("SpeedButton2");
     }

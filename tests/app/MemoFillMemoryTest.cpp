@@ -10,6 +10,7 @@
 
 #include "MainFormRunFixture.h"
 #include "app/MemoFill.h"
+#include "platform/desktop/QtString.h"
 #include "util/StringList.h"
 
 namespace {
@@ -46,7 +47,7 @@ TStringList LongText()
 {
     TStringList Lines;
     for (int I = 0; I < 200000; ++I)
-        Lines.Add(QStringLiteral("Zeile %1 über Größe und Gewicht").arg(I).toStdU16String());
+        Lines.Add(FromQString(QStringLiteral("Zeile %1 über Größe und Gewicht").arg(I)));
     return Lines;
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/MemoFill.h"
 #include "app/MemoView.h"
+#include "platform/desktop/QtString.h"
 #include "util/StringList.h"
 
 namespace {
@@ -22,7 +23,7 @@ TStringList MakeLines(int Count, QStringList& Expected)
     TStringList Lines;
     for (int I = 0; I < Count; ++I) {
         const QString Line = I % 9 == 0 ? QString() : QStringLiteral("Zeile %1 über Größe ").arg(I).repeated(4);
-        Lines.Add(Line.toStdU16String());
+        Lines.Add(FromQString(Line));
         Expected << Line;
     }
     return Lines;
@@ -38,7 +39,7 @@ TStringList ToLines(const QStringList& Texts)
 {
     TStringList Lines;
     for (const QString& Text : Texts)
-        Lines.Add(Text.toStdU16String());
+        Lines.Add(FromQString(Text));
     return Lines;
 }
 

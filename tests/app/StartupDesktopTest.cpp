@@ -16,6 +16,7 @@
 
 #include "StartupSupport.h"
 #include "crypto/Container.h"
+#include "platform/desktop/QtString.h"
 
 namespace {
 
@@ -129,8 +130,8 @@ protected:
     {
         const auto Plain = Files.WriteFile("notiz.txt", "Erste Zeile\n");
         const auto Container = Files / "notiz.vyk";
-        ASSERT_GT(EncryptFileToContainer(QString::fromStdString(Plain.string()).toStdU16String(),
-                                         QString::fromStdString(Container.string()).toStdU16String(), u"pw", {}),
+        ASSERT_GT(EncryptFileToContainer(FromQString(QString::fromStdString(Plain.string())),
+                                         FromQString(QString::fromStdString(Container.string())), u"pw", {}),
                   0);
     }
 

@@ -9,6 +9,7 @@
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "platform/desktop/QtString.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/instance/InstancePeer.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 String ToString(const std::filesystem::path& Path)
 {
-    return QString::fromStdString(Path.string()).toStdU16String();
+    return FromQString(QString::fromStdString(Path.string()));
 }
 
 // The running instance is this test's own main window, served to later starts as the program serves
@@ -40,7 +41,7 @@ protected:
         Main->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
         TInstancePeerHandlers Handlers;
-        Handlers.OnTitle = [this] { return Main->windowTitle().toStdU16String(); };
+        Handlers.OnTitle = [this] { return FromQString(Main->windowTitle()); };
         Handlers.OnShow = [this](const std::string&) { Main->show(); };
         Handlers.OnCopyData = [this](const COPYDATASTRUCT& Data) { Main->WMCopyData(Data); };
         Server = std::make_unique<TInstancePeerServer>(std::move(Handlers));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "StartupSupport.h"
+#include "platform/desktop/QtString.h"
 #include "platform/instance/InstanceLock.h"
 #include "platform/instance/InstancePeer.h"
 
@@ -18,7 +19,7 @@ using namespace std::chrono_literals;
 
 std::string Utf16Bytes(const QString& Text)
 {
-    const std::u16string Units = Text.toStdU16String() + u'\0';
+    const std::u16string Units = FromQString(Text) + u'\0';
     return std::string(reinterpret_cast<const char*>(Units.data()), Units.size() * 2);
 }
 
@@ -231,7 +232,7 @@ TEST_F(TPlayedFirstInstance, HelpAndVersionAnswerOnTheTerminal)
 TEST_F(TPlayedFirstInstance, WindowWhoseTitleDoesNotBeginWithTheProductIsLeftAlone)
 {
     for (const String& Other : {String(u"kelbraxo 1.0"), String(u"Notes"), String()}) {
-        SCOPED_TRACE(QString::fromStdU16String(Other).toStdString());
+        SCOPED_TRACE(ToQString(Other).toStdString());
         Title = Other;
         ShowRequests = HandOffs = 0;
         EXPECT_EQ(RunSecond({QStringLiteral("/tmp/a.txt")}), 0);

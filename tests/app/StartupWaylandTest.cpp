@@ -16,6 +16,7 @@
 
 #include "StartupSupport.h"
 #include "crypto/Container.h"
+#include "platform/desktop/QtString.h"
 #include "platform/instance/InstancePeer.h"
 
 namespace {
@@ -121,9 +122,8 @@ protected:
     {
         ASSERT_FALSE(qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty()) << "needs a Wayland compositor";
         const auto Plain = Files.WriteFile("notiz.txt", "Erste Zeile\n");
-        ASSERT_GT(EncryptFileToContainer(QString::fromStdString(Plain.string()).toStdU16String(),
-                                         QString::fromStdString(ContainerPath().toStdString()).toStdU16String(), u"pw",
-                                         {}),
+        ASSERT_GT(EncryptFileToContainer(FromQString(QString::fromStdString(Plain.string())),
+                                         FromQString(QString::fromStdString(ContainerPath().toStdString())), u"pw", {}),
                   0);
     }
 

@@ -12,6 +12,7 @@
 #include "ScopedEnv.h"
 #include "app/VYKInput.h"
 #include "app/VYKMain.h"
+#include "platform/desktop/QtString.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(TInputPasswordTest, ResultAndPasswordForEachWayOfEndingThePrompt)
         });
         EXPECT_EQ(InputPassword(&Main, Password), Case.Confirmed);
         EXPECT_EQ(Password, Case.After);
-        EXPECT_EQ(Shown, QString::fromStdU16String(Case.Before));
+        EXPECT_EQ(Shown, ToQString(Case.Before));
         EXPECT_TRUE(Main.isEnabled());
         EXPECT_EQ(InputForm, nullptr);
         EXPECT_TRUE(Main.findChildren<TInputForm*>().isEmpty()) << "the prompt is freed";

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "MainFormRunFixture.h"
+#include "platform/desktop/QtString.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(TMainFormPasswordTest, APasswordTypedOnlyToDecryptIsTypedAgainBeforeItEnc
         const QString Typed = QString::fromLatin1(Case.Typed);
         DecryptBy(Case.Way, QStringLiteral("notiz.vyk"), Typed);
         ASSERT_TRUE(Driver->Messages.isEmpty());
-        ASSERT_EQ(CurrentPassword, Typed.toStdU16String());
+        ASSERT_EQ(CurrentPassword, FromQString(Typed));
 
         // The offered password taken with Enter; asked again, the user types what they mean.
         Dir.WriteFile("a.txt", "Text");

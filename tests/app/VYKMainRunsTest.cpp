@@ -10,6 +10,7 @@
 
 #include "MainFormRunFixture.h"
 #include "app/FileListItem.h"
+#include "platform/desktop/QtString.h"
 #include "platform/desktop/TerminationRequest.h"
 
 namespace {
@@ -274,7 +275,7 @@ TEST_F(TMainFormRunTest, TheSecondFormatRoundTripsAndATamperedFileShowsNoText)
     EXPECT_EQ(Details, QStringList{QStringLiteral(
                            "a.vyk\nDas Passwort ist falsch, oder der Kopf der VYK-Datei ist beschädigt.")});
     EXPECT_TRUE(Memo2().isEmpty());
-    EXPECT_EQ(CurrentPassword, Password.toStdU16String());
+    EXPECT_EQ(CurrentPassword, FromQString(Password));
     Driver->Messages.clear();
 }
 

@@ -22,6 +22,7 @@
 #include "app/VYKMain.h"
 #include "app/VYKVariables.h"
 #include "crypto/Container.h"
+#include "platform/desktop/QtString.h"
 #include "util/Stream.h"
 #include "util/StringList.h"
 
@@ -401,13 +402,13 @@ String LongContainerPath(const TTempDir& Dir, size_t Length)
 {
     String Folder = ToString(Dir.Path()) + u"/";
     Folder += String(120 - Folder.size(), u'd');
-    fs::create_directories(QString::fromStdU16String(Folder).toStdString());
+    fs::create_directories(ToQString(Folder).toStdString());
     return Folder + u"/" + String(Length - Folder.size() - 1 - 4, u'n') + u".vyk";
 }
 
 void CopyFile(const String& From, const String& To)
 {
-    fs::copy_file(QString::fromStdU16String(From).toStdString(), QString::fromStdU16String(To).toStdString());
+    fs::copy_file(ToQString(From).toStdString(), ToQString(To).toStdString());
 }
 
 TEST_F(TMainFormTest, HandedOverPathsOpenTheirContainer)
@@ -460,7 +461,7 @@ TEST_F(TMainFormTest, HandedOverPathsOpenTheirContainer)
             EXPECT_EQ(Page(), 1);
             EXPECT_TRUE(Control<QToolButton>("SpeedButton2")->isChecked());
             EXPECT_EQ(Memo2(), QStringLiteral("Inhalt"));
-            EXPECT_EQ(Label2(), QStringLiteral("Dateiinhalt (%1):").arg(QString::fromStdU16String(Case.Expected)));
+            EXPECT_EQ(Label2(), QStringLiteral("Dateiinhalt (%1):").arg(ToQString(Case.Expected)));
         } else {
             EXPECT_EQ(Page(), 0);
             EXPECT_TRUE(Memo2().isEmpty());

@@ -4,6 +4,7 @@
 
 #include "ScopedEnv.h"
 #include "app/VYKUtils.h"
+#include "platform/desktop/QtString.h"
 #include "platform/registry/Registry.h"
 #include "util/Utils.h"
 
@@ -13,7 +14,7 @@ const String ShellFolders = u"Software\\Microsoft\\Windows\\CurrentVersion\\Expl
 
 String FromPath(const std::filesystem::path& Path)
 {
-    return QString::fromStdString(Path.string()).toStdU16String();
+    return FromQString(QString::fromStdString(Path.string()));
 }
 
 void WriteMachineValue(const String& Key, const String& Name, const String& Value)
@@ -27,7 +28,7 @@ void WriteMachineValue(const String& Key, const String& Name, const String& Valu
 
 String ProgramFolderWithSeparator()
 {
-    return (QCoreApplication::applicationDirPath() + u'/').toStdU16String();
+    return FromQString(QCoreApplication::applicationDirPath() + u'/');
 }
 
 } // namespace
@@ -38,7 +39,7 @@ TEST(GetAppDataFolder, FollowsTheCommonFolderWithOrWithoutTrailingSeparator)
         SCOPED_TRACE(Suffix);
         TTempHive Hive;
         TTempDir Common;
-        WriteMachineValue(ShellFolders, u"Common AppData", FromPath(Common.Path()) + QString(Suffix).toStdU16String());
+        WriteMachineValue(ShellFolders, u"Common AppData", FromPath(Common.Path()) + FromQString(QString(Suffix)));
 
         const String Expected = FromPath(Common.Path()) + u"/Brelmacore/Kelbraxo/";
         EXPECT_EQ(GetCommonAppDataFolder().empty(), false);
@@ -108,7 +109,7 @@ TEST(FileNames, ExtensionAndNameOfNativePaths)
         {u"/home/u/", u"/home/u/.vyk", u""},
     };
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(QString::fromStdU16String(Case.Path).toStdString());
+        SCOPED_TRACE(ToQString(Case.Path).toStdString());
         EXPECT_EQ(ChangeFileExt(Case.Path, u".vyk"), Case.Container);
         EXPECT_EQ(ExtractFileName(Case.Path), Case.Name);
     }

@@ -274,8 +274,7 @@ TEST_F(ControlTable, LevelsForEachUserLevel)
         SetLevel(*Form.FormManager1, static_cast<TUserLevel>(User));
         for (int Control = 0; Control <= 4; ++Control) {
             EXPECT_EQ(Controls[Control]->isEnabled(), Control >= User) << Control;
-            EXPECT_EQ(Form.FormManager1->IsCtrlEnabled(Controls[Control]->objectName().toStdU16String()),
-                      Control >= User);
+            EXPECT_EQ(Form.FormManager1->IsCtrlEnabled(FromQString(Controls[Control]->objectName())), Control >= User);
         }
         // Menu items and dialogs are no controls; controls without an entry keep their state.
         EXPECT_TRUE(Form.MenuItem1->isEnabled());
